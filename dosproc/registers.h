@@ -1,0 +1,24 @@
+// The register record, the software-interrupt call, and the existence test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dosproc {
+
+struct Registers {
+  uint16_t ax, bx, cx, dx, bp, si, di, flags, ds, es;
+};
+
+// Raises interrupt `number` with the registers of `in` and stores what the
+// interrupt left in `out`. A number outside 0 to 255 becomes -1 and nothing
+// else happens. A segment of -1 (FFFFh) in `in` keeps its current value.
+void CallInterrupt(int16_t& number, const Registers& in, Registers& out);
+
+// 0 when something of that name exists (a file or a directory), 10 when not.
+int16_t FileExists(const std::string& name);
+
+// The program's data segment, where names and buffers handed to DOS live.
+uint16_t DataSegment();
+
+}  // namespace dosproc

@@ -1,0 +1,96 @@
+#include "platform/break_keys.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+int tty_fd = -1;
+bool tty_saved = false;
+bool suppressed = false;
+termios saved_modes;
+struct sigaction saved_int, saved_quit, saved_term, saved_hup;
+void (*signal_cleanup)() noexcept = nullptr;
+
+void PutTerminalBack() {
+  if (tty_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+}
+
+void OnEndingSignal(int signal_number) {
+  PutTerminalBack();
+  if (signal_cleanup != nullptr) signal_cleanup();
+  // End the way the signal would have: default action, raised again.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal_number, &fallback, nullptr);
+  raise(signal_number);
+}
+
+void Install(int signal_number, void (*handler)(int), struct sigaction* saved) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, saved);
+}
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+void SuppressBreakKeys() {
+  if (suppressed) return;
+  suppressed = true;
+  tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_fd >= 0 && tcgetattr(tty_fd, &saved_modes) == 0) {
+    tty_saved = true;
+    termios quiet = saved_modes;
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL));
+    tcsetattr(tty_fd, TCSANOW, &quiet);
+  }
+  Install(SIGINT, SIG_IGN, &saved_int);
+  Install(SIGQUIT, SIG_IGN, &saved_quit);
+  Install(SIGTERM, OnEndingSignal, &saved_term);
+  Install(SIGHUP, OnEndingSignal, &saved_hup);
+}
+
+void RestoreBreakKeys() {
+  if (!suppressed) return;
+  suppressed = false;
+  PutTerminalBack();
+  tty_saved = false;
+  if (tty_fd >= 0) close(tty_fd);
+  tty_fd = -1;
+  sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGQUIT, &saved_quit, nullptr);
+  sigaction(SIGTERM, &saved_term, nullptr);
+  sigaction(SIGHUP, &saved_hup, nullptr);
+}
+
+bool BreakKeysSuppressed() {
+  return suppressed;
+}
+
+void SetSignalCleanup(void (*cleanup)() noexcept) {
+  signal_cleanup = cleanup;
+}
+
+SignalHold::SignalHold() {
+  const sigset_t set = EndingSignals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+SignalHold::~SignalHold() {
+  const sigset_t set = EndingSignals();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,339 @@
+#include "platform/channels.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_name.h"
+#include "platform/failure.h"
+#include "platform/host_error.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kFileNotFound = 53;
+constexpr int kDiskFull = 61;
+constexpr int kPermissionDenied = 70;
+constexpr int kAccessError = 75;
+constexpr int kFileAlreadyExists = 58;
+constexpr int kBadChannel = 52;
+
+HostName ResolveOrFail(const std::string& dos_name, HostStep step) {
+  HostName host = ResolveDosName(dos_name);
+  if (host.error != 0) FailHost(host.error, step);
+  return host;
+}
+
+struct stat StatOrFail(int fd, HostStep step) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
+    close(fd);
+    FailHost(error, step);
+  }
+  return info;
+}
+
+[[noreturn]] void CloseAndFail(int fd, int number) {
+  close(fd);
+  Fail(number);
+}
+
+// True when another process holds a write lock on the file.
+bool WriteLockedElsewhere(int fd) {
+  struct flock lock = {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+bool OwnerMayWrite(const struct stat& info) {
+  return (info.st_mode & S_IWUSR) != 0;
+}
+
+// Opens an existing file in binary mode: read and write, else write only,
+// else read only. A file without its owner's write bit is read-only.
+int OpenExistingBinary(const std::string& path, const struct stat& info) {
+  if (OwnerMayWrite(info)) {
+    for (int access : {O_RDWR, O_WRONLY}) {
+      const int fd = open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+    }
+  }
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+}  // namespace
+
+void Channel::Refill() {
+  begin_ = end_ = 0;
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    if (got >= 0) {
+      end_ = static_cast<size_t>(got);
+      return;
+    }
+    if (errno != EINTR) FailHost(errno, HostStep::kRead);
+  }
+}
+
+void Channel::Flush() {
+  size_t done = 0;
+  while (done < end_) {
+    const ssize_t put = write(fd_, buffer_.data() + done, end_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const int error = errno;
+      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(done));
+      buffer_.resize(kBufferSize);
+      end_ -= done;
+      FailHost(error, HostStep::kWrite);
+    }
+    if (put == 0) Fail(kDiskFull);
+    done += static_cast<size_t>(put);
+  }
+  end_ = 0;
+}
+
+void Channel::Spill(std::string_view bytes) {
+  Flush();
+  if (bytes.size() < buffer_.size()) {
+    Write(bytes);
+    return;
+  }
+  end_ = bytes.size();
+  std::vector<char> keep;
+  keep.swap(buffer_);
+  buffer_.assign(bytes.begin(), bytes.end());
+  Flush();
+  buffer_.swap(keep);
+}
+
+size_t Channel::ReadAt(char* into, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd_, into + done, count - done, position_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailHost(errno, HostStep::kRead);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+    position_ += got;
+  }
+  return done;
+}
+
+void Channel::WriteAt(const char* from, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = pwrite(fd_, from + done, count - done, position_);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) FailHost(errno, HostStep::kWrite);
+    if (put == 0) Fail(kDiskFull);
+    done += static_cast<size_t>(put);
+    position_ += put;
+  }
+}
+
+int64_t Channel::Length() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kOther);
+  return info.st_size;
+}
+
+void Channel::Truncate(int64_t length) {
+  if (ftruncate(fd_, length) != 0) FailHost(errno, HostStep::kWrite);
+}
+
+Channel& ChannelTable::operator[](int number) {
+  if (number < 1 || number > kChannels) Fail(kBadChannel);
+  return channels_[number];
+}
+
+bool ChannelTable::IsOpen(int number) const {
+  return number >= 1 && number <= kChannels && channels_[number].mode_ != ChannelMode::kClosed;
+}
+
+Channel& ChannelTable::Free(int number) {
+  Channel& channel = (*this)[number];
+  if (channel.mode_ != ChannelMode::kClosed) Fail(kFileAlreadyOpen);
+  return channel;
+}
+
+void ChannelTable::CheckNotOpenElsewhere(dev_t device, ino_t inode) const {
+  for (const Channel& channel : channels_)
+    if (channel.mode_ != ChannelMode::kClosed && channel.device_ == device &&
+        channel.inode_ == inode)
+      Fail(kFileAlreadyOpen);
+}
+
+void ChannelTable::OpenInput(int number, const std::string& dos_name) {
+  Channel& channel = Free(number);
+  const HostName host = ResolveOrFail(dos_name, HostStep::kOpenInput);
+  if (!host.exists) Fail(kFileNotFound);
+  // O_NONBLOCK: a FIFO must be refused, not waited on.
+  const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) FailHost(errno, HostStep::kOpenInput);
+  const struct stat info = StatOrFail(fd, HostStep::kOpenInput);
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kAccessError);
+  if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
+  fcntl(fd, F_SETFL, 0);
+  CheckNotOpenElsewhere(info.st_dev, info.st_ino);
+  channel.fd_ = fd;
+  channel.mode_ = ChannelMode::kInput;
+  channel.device_ = info.st_dev;
+  channel.inode_ = info.st_ino;
+  channel.buffer_.resize(kBufferSize);
+  channel.begin_ = channel.end_ = 0;
+}
+
+int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
+  Channel& channel = Free(number);
+  const HostName host = ResolveOrFail(dos_name, HostStep::kCreateWork);
+  if (host.exists) {
+    struct stat info;
+    if (lstat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kCreateWork);
+    CheckNotOpenElsewhere(info.st_dev, info.st_ino);
+    if (!S_ISREG(info.st_mode) || !OwnerMayWrite(info)) Fail(kAccessError);
+  }
+  const int fd = open(host.path.c_str(),
+                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) FailHost(errno == ELOOP ? EACCES : errno, HostStep::kCreateWork);
+  const struct stat info = StatOrFail(fd, HostStep::kCreateWork);
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kAccessError);
+  const int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) {
+    const int error = errno;
+    close(fd);
+    FailHost(error, HostStep::kCreateWork);
+  }
+  // Another run holds the file, or it was renamed away while we waited.
+  struct stat now;
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0 || stat(host.path.c_str(), &now) != 0 ||
+      now.st_ino != info.st_ino || now.st_dev != info.st_dev) {
+    close(lock);
+    CloseAndFail(fd, kPermissionDenied);
+  }
+  fcntl(fd, F_SETFL, 0);
+  if (ftruncate(fd, 0) != 0 || fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    close(lock);
+    close(fd);
+    FailHost(error, HostStep::kWrite);
+  }
+  channel.fd_ = fd;
+  channel.mode_ = ChannelMode::kOutput;
+  channel.device_ = info.st_dev;
+  channel.inode_ = info.st_ino;
+  channel.buffer_.resize(kBufferSize);
+  channel.begin_ = channel.end_ = 0;
+  return lock;
+}
+
+void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
+  Channel& channel = Free(number);
+  const HostName host = ResolveOrFail(dos_name, HostStep::kOther);
+  struct stat info;
+  int fd;
+  bool created = false;
+  if (host.exists) {
+    if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
+    if (S_ISDIR(info.st_mode)) Fail(kAccessError);
+    CheckNotOpenElsewhere(info.st_dev, info.st_ino);
+    fd = OpenExistingBinary(host.path, info);
+  } else {
+    fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    created = true;
+  }
+  if (fd < 0) FailHost(errno, HostStep::kOther);
+  info = StatOrFail(fd, HostStep::kOther);
+  channel.fd_ = fd;
+  channel.mode_ = ChannelMode::kBinary;
+  channel.device_ = info.st_dev;
+  channel.inode_ = info.st_ino;
+  channel.created_ = created;
+  channel.position_ = 0;
+}
+
+void ChannelTable::Close(int number) {
+  Channel& channel = (*this)[number];
+  if (channel.mode_ == ChannelMode::kClosed) return;
+  // The descriptor is closed even when the last write fails; that failure wins.
+  bool flushed = true;
+  Failure flush_failure{};
+  if (channel.mode_ == ChannelMode::kOutput) {
+    try {
+      channel.Flush();
+    } catch (const Failure& failure) {
+      flushed = false;
+      flush_failure = failure;
+    }
+  }
+  const int fd = channel.fd_;
+  channel = Channel();
+  const int closed = close(fd);
+  if (!flushed) throw flush_failure;
+  if (closed != 0 && errno != EINTR) FailHost(errno, HostStep::kClose);
+}
+
+void ChannelTable::CloseAll() {
+  for (int number = 1; number <= kChannels; ++number) Close(number);
+}
+
+void ChannelTable::CloseAllQuietly() noexcept {
+  for (int number = 1; number <= kChannels; ++number) {
+    try {
+      Close(number);
+    } catch (const Failure&) {
+    }
+  }
+}
+
+ChannelTable& Channels() {
+  static ChannelTable table;
+  return table;
+}
+
+int RenameNoReplace(const std::string& from_path, const std::string& to_path) {
+  if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a new link fails on an
+  // existing target, as the rename must.
+  if (link(from_path.c_str(), to_path.c_str()) != 0) return errno;
+  if (unlink(from_path.c_str()) != 0) {
+    const int error = errno;
+    unlink(to_path.c_str());
+    return error;
+  }
+  return 0;
+}
+
+int TryRenameFile(const std::string& from_dos, const std::string& to_dos) {
+  const HostName from = ResolveDosName(from_dos);
+  if (from.error != 0) return FailureNumber(from.error, HostStep::kRename);
+  if (!from.exists) return kFileNotFound;
+  const HostName to = ResolveDosName(to_dos);
+  if (to.error != 0) return FailureNumber(to.error, HostStep::kRename);
+  if (to.exists) return kFileAlreadyExists;
+  const int error = RenameNoReplace(from.path, to.path);
+  return error == 0 ? 0 : FailureNumber(error, HostStep::kRename);
+}
+
+void RenameFile(const std::string& from_dos, const std::string& to_dos) {
+  const int failure = TryRenameFile(from_dos, to_dos);
+  if (failure != 0) Fail(failure);
+}
+
+void KillFile(const std::string& dos_name) {
+  const HostName host = ResolveOrFail(dos_name, HostStep::kOther);
+  if (!host.exists) Fail(kFileNotFound);
+  if (unlink(host.path.c_str()) != 0) FailHost(errno, HostStep::kOther);
+}
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+// File channels: the program's one table of open files, by small numbers.
+// Text input and output go through large buffers; binary channels read and
+// write at their own position. Every refusal of the host raises the failure
+// that the host error stands for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class ChannelMode { kClosed, kInput, kOutput, kBinary };
+
+class Channel {
+ public:
+  // Text input: the bytes buffered and not yet consumed; refills when none
+  // are left. Empty at the end of the file.
+  std::string_view Peek() {
+    if (begin_ == end_) Refill();
+    return std::string_view(buffer_.data() + begin_, end_ - begin_);
+  }
+  void Consume(size_t count) { begin_ += count; }
+
+  // Text output: bytes go to the buffer, which is written when full.
+  void Write(std::string_view bytes) {
+    if (bytes.size() > buffer_.size() - end_)
+      Spill(bytes);
+    else {
+      bytes.copy(buffer_.data() + end_, bytes.size());
+      end_ += bytes.size();
+    }
+  }
+  void WriteLine(std::string_view line) {
+    Write(line);
+    Write("\r\n");
+  }
+
+  // Binary: count bytes from (or to) the channel's position, which moves on.
+  size_t ReadAt(char* into, size_t count);
+  void WriteAt(const char* from, size_t count);
+  // The length of the open file, and cutting it to a length.
+  int64_t Length() const;
+  void Truncate(int64_t length);
+
+  ChannelMode mode() const { return mode_; }
+  int fd() const { return fd_; }
+  bool created() const { return created_; }
+
+ private:
+  friend class ChannelTable;
+  void Refill();
+  void Spill(std::string_view bytes);
+  void Flush();
+
+  ChannelMode mode_ = ChannelMode::kClosed;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool created_ = false;
+  int64_t position_ = 0;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+class ChannelTable {
+ public:
+  static constexpr int kChannels = 16;
+
+  // A regular file, for reading text. Not a device, FIFO or directory (75);
+  // a file write-locked by another process is locked against reading (70).
+  void OpenInput(int number, const std::string& dos_name);
+  // Creates (owner-readable only) or empties a regular file for writing text,
+  // without following a symbolic link. Returns a descriptor of its own that
+  // holds an exclusive lock on the file (70 when another run holds it); the
+  // caller closes it when it is done with the file.
+  int OpenOutput(int number, const std::string& dos_name);
+  // Binary mode: read and write, or write only, or read only; created when
+  // missing, never emptied.
+  void OpenBinary(int number, const std::string& dos_name);
+
+  Channel& operator[](int number);
+  bool IsOpen(int number) const;
+  // Writes what is buffered and closes one channel, or all of them.
+  void Close(int number);
+  void CloseAll();
+  // For the failure report: closes everything, writing buffers where it can,
+  // and raises nothing.
+  void CloseAllQuietly() noexcept;
+
+ private:
+  Channel& Free(int number);
+  void CheckNotOpenElsewhere(dev_t device, ino_t inode) const;
+  Channel channels_[kChannels + 1];
+};
+
+// The program's one table.
+ChannelTable& Channels();
+
+// Renames a file, never replacing one: a target that exists (matched without
+// regard to case) is failure 58, another file system 74.
+void RenameFile(const std::string& from_dos, const std::string& to_dos);
+// The same, giving the failure number instead of raising it (0 when renamed).
+int TryRenameFile(const std::string& from_dos, const std::string& to_dos);
+// Renames by host paths, with the same rule; returns the errno or 0.
+int RenameNoReplace(const std::string& from_path, const std::string& to_path);
+// Deletes a file.
+void KillFile(const std::string& dos_name);
+
+}  // namespace platform

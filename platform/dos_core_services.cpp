@@ -1,0 +1,86 @@
+// Version, break flag, device information and file attributes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/break_keys.h"
+#include "platform/dos_name.h"
+#include "platform/dos_services.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kReportedMajor = 5;
+constexpr uint8_t kReportedMinor = 0;
+
+constexpr uint16_t kAttributeReadOnly = 0x01;
+constexpr uint16_t kAttributeDirectory = 0x10;
+constexpr uint16_t kAttributeArchive = 0x20;
+
+constexpr uint16_t kDeviceIsCharacter = 0x80;
+constexpr uint16_t kDeviceConsoleIn = 0x01;
+constexpr uint16_t kDeviceConsoleOut = 0x02;
+
+uint16_t DosErrorFor(int host_error) {
+  return host_error == ENOENT ? kDosFileNotFound : kDosPathNotFound;
+}
+
+}  // namespace
+
+void GetVersion(DosMachine&, CpuRegisters& r) {
+  r.ax = static_cast<uint16_t>(kReportedMinor << 8 | kReportedMajor);
+  r.bx = 0;
+  r.cx = 0;
+}
+
+// al 0 reads the flag into dl, al 1 sets it from dl. Off means that the
+// break keys have no effect.
+void BreakFlag(DosMachine&, CpuRegisters& r) {
+  const uint8_t sub = LowByte(r.ax);
+  if (sub == 0) {
+    r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (BreakKeysSuppressed() ? 0 : 1));
+  } else if (sub == 1) {
+    if (LowByte(r.dx) == 0)
+      SuppressBreakKeys();
+    else
+      RestoreBreakKeys();
+  }
+}
+
+// al 0: the device word of a handle; the standard handles on a terminal are
+// the console.
+void DeviceInformation(DosMachine&, CpuRegisters& r) {
+  if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
+  const int fd = HostDescriptor(r.bx);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return SetError(r, kDosInvalidHandle);
+  uint16_t word = 0;
+  if (S_ISCHR(info.st_mode)) {
+    word = kDeviceIsCharacter;
+    if (isatty(fd)) word |= (r.bx == 0 ? kDeviceConsoleIn : kDeviceConsoleOut);
+  } else {
+    word = 2;  // drive C, a file
+  }
+  r.dx = word;
+  ClearCarry(r);
+}
+
+// al 0: the attributes of ds:dx in cx; the carry when nothing of that name
+// can be found.
+void FileAttributes(DosMachine& machine, CpuRegisters& r) {
+  if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
+  std::string name;
+  if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
+  const HostName host = ResolveDosName(name);
+  if (host.error != 0) return SetError(r, DosErrorFor(host.error));
+  struct stat info;
+  if (!host.exists || stat(host.path.c_str(), &info) != 0) return SetError(r, DosErrorFor(ENOENT));
+  uint16_t attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
+  if ((info.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+  r.cx = attributes;
+  ClearCarry(r);
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#include "platform/dos_machine.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "platform/dos_services.h"
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kDiskInterrupt = 0x13;
+constexpr int kOutOfMemory = 7;
+
+struct Service {
+  uint8_t interrupt;
+  uint8_t function;  // ah
+  ServiceHandler handler;
+};
+
+// Every request the program makes, and who answers it.
+constexpr Service kServices[] = {
+    {kDosInterrupt, 0x19, GetCurrentDrive},   {kDosInterrupt, 0x30, GetVersion},
+    {kDosInterrupt, 0x33, BreakFlag},         {kDosInterrupt, 0x36, GetFreeSpace},
+    {kDosInterrupt, 0x3B, ChangeDirectory},   {kDosInterrupt, 0x3D, OpenFileHandle},
+    {kDosInterrupt, 0x3E, CloseFileHandle},   {kDosInterrupt, 0x43, FileAttributes},
+    {kDosInterrupt, 0x44, DeviceInformation}, {kDosInterrupt, 0x47, GetCurrentDirectory},
+    {kDosInterrupt, 0x57, FileDateTime},      {kDiskInterrupt, 0x04, VerifySectors},
+};
+
+uint16_t CountKey(uint8_t interrupt, uint8_t function) {
+  return static_cast<uint16_t>(interrupt << 8 | function);
+}
+
+}  // namespace
+
+DosMachine& DosMachine::Instance() {
+  static DosMachine machine;
+  return machine;
+}
+
+void DosMachine::Raise(uint8_t interrupt, CpuRegisters& registers) {
+  const uint8_t function = HighByte(registers.ax);
+  for (const Service& service : kServices) {
+    if (service.interrupt != interrupt || service.function != function) continue;
+    ++counts_[CountKey(interrupt, function)];
+    service.handler(*this, registers);
+    return;
+  }
+  if (interrupt == kDosInterrupt) SetError(registers, kDosInvalidFunction);
+}
+
+bool DosMachine::ReadAsciiz(uint16_t segment, uint16_t offset, std::string& text) const {
+  if (segment != kDataSegment) return false;
+  const void* end = std::memchr(memory_ + offset, 0, kSegmentSize - offset);
+  if (end == nullptr) return false;
+  text.assign(reinterpret_cast<const char*>(memory_ + offset),
+              static_cast<const uint8_t*>(end) - (memory_ + offset));
+  return true;
+}
+
+bool DosMachine::WriteBytes(uint16_t segment, uint16_t offset, const void* bytes, size_t count) {
+  if (segment != kDataSegment || count > kSegmentSize - offset) return false;
+  std::memcpy(memory_ + offset, bytes, count);
+  return true;
+}
+
+bool DosMachine::ReadBytes(uint16_t segment, uint16_t offset, void* bytes, size_t count) const {
+  if (segment != kDataSegment || count > kSegmentSize - offset) return false;
+  std::memcpy(bytes, memory_ + offset, count);
+  return true;
+}
+
+uint16_t DosMachine::Allocate(size_t count) {
+  if (count >= kSegmentSize - top_) Fail(kOutOfMemory);
+  const size_t offset = top_;
+  top_ += count;
+  return static_cast<uint16_t>(offset);
+}
+
+void DosMachine::Release(uint16_t offset) {
+  if (offset < top_) top_ = offset;
+}
+
+uint64_t DosMachine::RequestCount(uint8_t interrupt, uint8_t function) const {
+  auto found = counts_.find(CountKey(interrupt, function));
+  return found == counts_.end() ? 0 : found->second;
+}
+
+SegmentBuffer::SegmentBuffer(const std::string& bytes, bool zero_terminated)
+    : size_(bytes.size() + (zero_terminated ? 1 : 0)) {
+  DosMachine& machine = DosMachine::Instance();
+  offset_ = machine.Allocate(size_);
+  machine.WriteBytes(DosMachine::kDataSegment, offset_, bytes.data(), bytes.size());
+  if (zero_terminated) {
+    const char zero = 0;
+    machine.WriteBytes(DosMachine::kDataSegment, static_cast<uint16_t>(offset_ + bytes.size()),
+                       &zero, 1);
+  }
+}
+
+SegmentBuffer::~SegmentBuffer() {
+  DosMachine::Instance().Release(offset_);
+}
+
+std::string SegmentBuffer::Contents() const {
+  std::string bytes(size_, '\0');
+  DosMachine::Instance().ReadBytes(DosMachine::kDataSegment, offset_, bytes.data(), size_);
+  return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/dos_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDiskNotReady = 71;
+
+// (host directory, upper-cased component) -> host name, for names this run met.
+std::map<std::pair<std::string, std::string>, std::string>& MetNames() {
+  static std::map<std::pair<std::string, std::string>, std::string> names;
+  return names;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+struct Match {
+  std::string name;
+  int error;  // 0 found, ENOENT none, else why the directory could not be read
+};
+
+// The entry of dir that equals component without regard to case: an exact
+// match wins, else the first in byte order.
+Match FindInDirectory(const std::string& dir, const std::string& component) {
+  const std::string listed = dir.empty() ? "." : dir;
+  struct stat exact;
+  if (lstat(Join(listed, component).c_str(), &exact) == 0) return {component, 0};
+  if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
+  DIR* stream = opendir(listed.c_str());
+  if (stream == nullptr) return {"", errno == ENOENT ? ENOTDIR : errno};
+  const std::string wanted = DosUpper(component);
+  std::string best;
+  bool found = false;
+  while (dirent* entry = readdir(stream)) {
+    std::string_view name = entry->d_name;
+    if (name.size() != wanted.size() || DosUpper(std::string(name)) != wanted) continue;
+    if (!found || name < best) best = name;
+    found = true;
+  }
+  closedir(stream);
+  return found ? Match{best, 0} : Match{"", ENOENT};
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Splits a leading drive letter off; returns the rest or raises the drive's failure.
+struct DrivePart {
+  std::string rest;
+  bool known;
+};
+
+DrivePart SplitDrive(const std::string& dos_name) {
+  if (dos_name.size() < 2 || dos_name[1] != ':' || !IsLetter(dos_name[0])) return {dos_name, true};
+  const char letter = DosUpper(dos_name.substr(0, 1))[0];
+  if (letter == 'A' || letter == 'B') Fail(kDiskNotReady);
+  return {dos_name.substr(2), letter == 'C'};
+}
+
+}  // namespace
+
+std::string DosUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string DosLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+void ForgetDosNames() {
+  MetNames().clear();
+}
+
+HostName ResolveDosName(const std::string& dos_name) {
+  const DrivePart drive = SplitDrive(dos_name);
+  if (!drive.known) return {"", false, ENOTDIR};
+  const std::string& rest = drive.rest;
+  if (rest.empty()) return {"", false, ENOENT};
+  std::string path = IsSeparator(rest[0]) ? "/" : "";
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string component = rest.substr(start, end - start);
+    const bool last = end >= rest.size();
+    start = end + 1;
+    if (component.empty()) {
+      if (last) break;
+      continue;
+    }
+    if (!path.empty() && !IsDirectory(path)) return {"", false, ENOTDIR};
+    if (component == "." || component == "..") {
+      path = Join(path, component);
+      if (last) return {path, true, 0};
+      continue;
+    }
+    Match match = FindInDirectory(path, component);
+    auto key = std::make_pair(path, DosUpper(component));
+    if (match.error == 0) {
+      MetNames()[key] = match.name;
+      path = Join(path, match.name);
+      if (last) return {path, true, 0};
+      continue;
+    }
+    if (match.error != ENOENT) return {"", false, match.error};
+    if (!last) return {"", false, ENOTDIR};
+    auto met = MetNames().find(key);
+    path = Join(path, met != MetNames().end() ? met->second : DosLower(component));
+    return {path, false, 0};
+  }
+  // A name that ends with a separator names the directory itself.
+  const std::string directory = path.empty() ? std::string(".") : path;
+  const bool is_directory = IsDirectory(directory);
+  return {directory, is_directory, is_directory ? 0 : ENOTDIR};
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/failure_report.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/channels.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kKeyPrompt = "\r\nHit any key to return to system";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kPauseOuter = 200;
+constexpr int kPauseInner = 1000;
+
+// Writes all of text to a descriptor; a closed reader ends the attempt.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+}
+
+void Pause() {
+  volatile int ticks = 0;
+  for (int outer = 0; outer < kPauseOuter; ++outer)
+    for (int inner = 0; inner < kPauseInner; ++inner) ticks = ticks + 1;
+}
+
+// Empties the type-ahead and reads one key without echo.
+void WaitForKey() {
+  termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  char key;
+  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace
+
+void WriteFailureReport(const Failure& failure) {
+  WriteAll(STDOUT_FILENO, FailureReport(failure));
+  Channels().CloseAllQuietly();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  WriteAll(STDOUT_FILENO, kKeyPrompt);
+  Pause();
+  WaitForKey();
+  WriteAll(STDOUT_FILENO, kLineEnd);
+}
+
+}  // namespace platform

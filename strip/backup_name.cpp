@@ -1,0 +1,35 @@
+#include "strip/backup_name.h"
+
+#include "platform/dos_name.h"
+
+namespace strip {
+namespace {
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Where the last component begins: after the last separator, or after a drive.
+size_t LastComponentStart(const std::string& name) {
+  const size_t separator = name.find_last_of("\\/");
+  if (separator != std::string::npos) return separator + 1;
+  return name.size() >= 2 && name[1] == ':' && IsLetter(name[0]) ? 2 : 0;
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& file_name) {
+  const size_t start = LastComponentStart(file_name);
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos || dot <= start) return file_name + ".BAK";
+  return file_name.substr(0, dot + 1) + "BAK";
+}
+
+std::string FileNameFromTail(const std::string& tail) {
+  const size_t end = tail.find_first_of(std::string("\r\0", 2));
+  std::string name = tail.substr(0, end);
+  const size_t start = name.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : platform::DosUpper(name.substr(start));
+}
+
+}  // namespace strip

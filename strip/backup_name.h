@@ -1,0 +1,17 @@
+// The name the input keeps as its backup.
+#pragma once
+
+#include <string>
+
+namespace strip {
+
+// The name up to and including the last "." of its last component (a "." that
+// starts the component does not count), then "BAK"; a last component without
+// such a "." gets ".BAK". PROG.BAS gives PROG.BAK, MY.DIR\PROG gives MY.DIR\PROG.BAK.
+std::string BackupName(const std::string& file_name);
+
+// The name from the command tail: leading blanks dropped, cut at the first CR
+// or NUL, a to z upper-cased.
+std::string FileNameFromTail(const std::string& tail);
+
+}  // namespace strip

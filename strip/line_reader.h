@@ -1,0 +1,45 @@
+// Text lines from an input channel: CR, CR LF and LF end a line, NUL bytes
+// are dropped, the first Ctrl-Z ends the file, and the last line needs no end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/channels.h"
+
+namespace strip {
+
+// The longest line held whole; a longer one is failure 14.
+constexpr size_t kMaxLineLength = 32767;
+
+class LineReader {
+ public:
+  explicit LineReader(platform::Channel& input) : input_(input) {}
+
+  // No byte left, or the next one is Ctrl-Z. Consumes nothing.
+  bool AtEnd();
+  // The next line without its end. The view stays valid until the next call.
+  std::string_view ReadLine();
+  // Bytes consumed so far, line ends included.
+  int64_t consumed() const { return consumed_; }
+
+ private:
+  void Append(std::string_view piece);
+  void Take(size_t count) {
+    input_.Consume(count);
+    consumed_ += static_cast<int64_t>(count);
+  }
+  void TakeLineFeedAfterReturn();
+
+  platform::Channel& input_;
+  std::string line_;
+  int64_t consumed_ = 0;
+  bool ended_ = false;
+};
+
+// The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
+const char* FindLineControl(const char* begin, const char* end);
+
+}  // namespace strip

@@ -1,0 +1,73 @@
+// The entry: the command tail, break keys off, the run, the failure report
+// and the exit status.
+#include <signal.h>
+
+#include <string>
+
+#include "dosproc/registers.h"
+#include "platform/failure.h"
+#include "platform/failure_report.h"
+#include "strip/run.h"
+#include "strip/status_screen.h"
+
+namespace {
+
+constexpr int16_t kDosServices = 0x21;
+constexpr uint16_t kGetVersion = 0x3000;
+constexpr uint16_t kSetBreakFlag = 0x3301;
+
+// The arguments joined by single blanks, as typed.
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+dosproc::Registers Request(uint16_t ax, uint16_t dx = 0) {
+  dosproc::Registers in{}, out{};
+  in.ax = ax;
+  in.dx = dx;
+  int16_t number = kDosServices;
+  dosproc::CallInterrupt(number, in, out);
+  return out;
+}
+
+// 0 on DOS 2.10 or later, else the exit status of the refusal.
+bool DosVersionSupported() {
+  const dosproc::Registers version = Request(kGetVersion);
+  const int major = version.ax & 0xFF, minor = version.ax >> 8;
+  if (major < 2) return false;
+  if (major == 2 && minor < 10) {
+    const std::string refusal = "\r\nRequires DOS 2.10 or later\r\n";
+    fwrite(refusal.data(), 1, refusal.size(), stdout);
+    return false;
+  }
+  return true;
+}
+
+int RunAndReport(const std::string& tail) {
+  try {
+    const int status = strip::Run(tail);
+    strip::FinishScreen();
+    return status;
+  } catch (const platform::Failure& failure) {
+    strip::FinishScreen();
+    platform::WriteFailureReport(failure);
+    return strip::kNotCompleted;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed standard output must not end the report half-way.
+  signal(SIGPIPE, SIG_IGN);
+  if (!DosVersionSupported()) return strip::kNotCompleted;
+  Request(kSetBreakFlag, 0);
+  const int status = RunAndReport(CommandTail(argc, argv));
+  Request(kSetBreakFlag, 1);
+  return status;
+}

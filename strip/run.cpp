@@ -1,0 +1,108 @@
+#include "strip/run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dosproc/registers.h"
+#include "platform/break_keys.h"
+#include "platform/channels.h"
+#include "platform/failure.h"
+#include "strip/backup_name.h"
+#include "strip/comment_filter.h"
+#include "strip/line_reader.h"
+#include "strip/status_screen.h"
+#include "strip/steps.h"
+
+namespace strip {
+namespace {
+
+constexpr int kInput = 1;
+constexpr int kWork = 2;
+constexpr int16_t kNotFound = 10;
+constexpr int64_t kBlock = 128;
+
+int64_t ReadBlocks(int64_t consumed) {
+  return consumed == 0 ? 1 : (consumed + kBlock - 1) / kBlock;
+}
+
+// Closes a descriptor when the run leaves, whichever way.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads every line of channel 1 through the filter into channel 2.
+void FilterFile(int64_t file_size) {
+  platform::Channel& work = platform::Channels()[kWork];
+  LineReader reader(platform::Channels()[kInput]);
+  int64_t rem_count = 1;
+  while (!reader.AtEnd()) {
+    const std::string_view line = reader.ReadLine();
+    const int64_t blocks = ReadBlocks(reader.consumed());
+    ShowPosition(blocks);
+    ShowProgress(blocks, file_size);
+    const Filtered filtered = FilterLine(line);
+    if (filtered.verdict == Verdict::kDrop)
+      ShowDropped(rem_count++);
+    else
+      work.WriteLine(filtered.text);
+  }
+}
+
+// Backup first, then the filtered text under the input's name; a second
+// rename that fails puts the input back under its own name.
+void SwapFiles(const std::string& file_name, const std::string& backup_name) {
+  platform::SignalHold hold;
+  platform::SetLocation(kStepRenameInput);
+  platform::RenameFile(file_name, backup_name);
+  platform::SetLocation(kStepRenameWork);
+  const int failure = platform::TryRenameFile(kWorkFile, file_name);
+  if (failure == 0) return;
+  platform::TryRenameFile(backup_name, file_name);
+  platform::Fail(failure);
+}
+
+}  // namespace
+
+int Run(const std::string& command_tail) {
+  platform::SetLocation(kStepStart);
+  const std::string file_name = FileNameFromTail(command_tail);
+  if (file_name.empty()) {
+    ShowUsage();
+    return kUsage;
+  }
+  DrawStartScreen(file_name);
+  platform::SetLocation(kStepFindFile);
+  if (dosproc::FileExists(file_name) == kNotFound) {
+    ShowNotFound();
+    return kNotCompleted;
+  }
+  const std::string backup_name = BackupName(file_name);
+  platform::ChannelTable& channels = platform::Channels();
+  platform::SetLocation(kStepOpenInput);
+  channels.OpenInput(kInput, file_name);
+  struct stat input;
+  fstat(channels[kInput].fd(), &input);
+  platform::SetLocation(kStepOpenWork);
+  const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
+  const int64_t file_size = channels[kInput].Length();
+  DrawStatusRow(file_size);
+  platform::SetLocation(kStepFilter);
+  FilterFile(file_size);
+  platform::SetLocation(kStepCloseFiles);
+  channels.CloseAll();
+  // The filtered file gets the input's permissions only now, so a private
+  // file's text is never readable by others on the way.
+  fchmod(work_lock.fd(), input.st_mode & 0777);
+  SwapFiles(file_name, backup_name);
+  return kCompleted;
+}
+
+}  // namespace strip
