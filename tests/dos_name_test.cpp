@@ -1,0 +1,86 @@
+#include "platform/dos_name.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class DosNameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ForgetDosNames();
+    mkdir((dir_ / "Sub").c_str(), 0755);
+    WriteFile(dir_ / "Sub/Game.BAS", "x");
+    WriteFile(dir_ / "Sub/game.bas", "y");
+    WriteFile(dir_ / "Sub/GAME.bas", "z");
+    WriteFile(dir_ / "file.txt", "f");
+  }
+  TempDir dir_;
+};
+
+TEST_F(DosNameTest, MatchesComponentsWithoutRegardToCase) {
+  struct Case {
+    std::string name, path;
+    bool exists;
+    int error;
+  };
+  const std::string d = dir_.path();
+  const Case cases[] = {
+      {d + "/SUB/GAME.BAS", d + "/Sub/GAME.bas", true, 0},  // first in byte order
+      {d + "/Sub/game.bas", d + "/Sub/game.bas", true, 0},  // an exact match wins
+      {d + "\\SUB\\FILE.TXT", d + "/Sub/file.txt", false, 0},
+      {d + "/SUB/NEW.BAK", d + "/Sub/new.bak", false, 0},
+      {"c:" + d + "/FILE.TXT", d + "/file.txt", true, 0},
+      {d + "/MISSING/X.BAS", "", false, ENOTDIR},
+      {d + "/FILE.TXT/X", "", false, ENOTDIR},
+      {"Q:\\X.BAS", "", false, ENOTDIR},
+      {d + "/SUB/", d + "/Sub", true, 0},
+      {"", "", false, ENOENT},
+  };
+  for (const Case& c : cases) {
+    const HostName host = ResolveDosName(c.name);
+    EXPECT_EQ(host.path, c.path) << c.name;
+    EXPECT_EQ(host.exists, c.exists) << c.name;
+    EXPECT_EQ(host.error, c.error) << c.name;
+  }
+}
+
+TEST_F(DosNameTest, RemembersTheHostNameOfAFileThatWentAway) {
+  const std::string dos = dir_.path() + "/SUB/GAME.BAS";
+  EXPECT_EQ(ResolveDosName(dos).path, dir_ / "Sub/GAME.bas");
+  unlink((dir_ / "Sub/GAME.bas").c_str());
+  unlink((dir_ / "Sub/game.bas").c_str());
+  unlink((dir_ / "Sub/Game.BAS").c_str());
+  const HostName again = ResolveDosName(dos);
+  EXPECT_FALSE(again.exists);
+  EXPECT_EQ(again.path, dir_ / "Sub/GAME.bas");
+}
+
+TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {
+  for (const char* name : {"A:X.BAS", "b:\\X.BAS"}) {
+    try {
+      ResolveDosName(name);
+      ADD_FAILURE() << name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number, 71) << name;
+    }
+  }
+}
+
+TEST(DosCase, ChangesOnlyTheLettersAToZ) {
+  EXPECT_EQ(DosUpper("abz{}\xe4 AZ"), "ABZ{}\xe4 AZ");
+  EXPECT_EQ(DosLower("ABZ[]\xc4 az"), "abz[]\xc4 az");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "strip/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/channels.h"
+#include "platform/failure.h"
+#include "support/temp_dir.h"
+
+namespace strip {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Read {
+  std::vector<std::string> lines;
+  int64_t consumed;
+};
+
+Read ReadAll(const std::string& bytes) {
+  TempDir dir;
+  WriteFile(dir / "in.bas", bytes);
+  platform::Channels().OpenInput(1, dir / "in.bas");
+  LineReader reader(platform::Channels()[1]);
+  Read read;
+  while (!reader.AtEnd()) read.lines.emplace_back(reader.ReadLine());
+  read.consumed = reader.consumed();
+  platform::Channels().CloseAll();
+  return read;
+}
+
+struct ReaderCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+  int64_t consumed;
+};
+
+const ReaderCase kReaderCases[] = {
+    {"", {}, 0},
+    {"A\r\nB\r\n", {"A", "B"}, 6},
+    {"A\rB\r", {"A", "B"}, 4},
+    {"A\nB\n", {"A", "B"}, 4},
+    {"A\n\rB", {"A", "", "B"}, 4},
+    {"A\r\n\r\nB", {"A", "", "B"}, 6},
+    {"last", {"last"}, 4},
+    {std::string("N\0U\0L\r\n", 7), {"NUL"}, 7},
+    {"A\r\n\x1a"
+     "after",
+     {"A"},
+     3},
+    {"\x1a"
+     "all hidden\r\n",
+     {},
+     0},
+    {"A\x1a"
+     "B",
+     {"A"},
+     1},
+};
+
+TEST(LineReader, SplitsLinesByTheirEnds) {
+  for (const ReaderCase& c : kReaderCases) {
+    const Read read = ReadAll(c.bytes);
+    EXPECT_EQ(read.lines, c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(read.consumed, c.consumed) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(LineReader, LineEndsAcrossBufferRefills) {
+  // Lines whose ends straddle the read buffer's edges come out whole.
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; bytes.size() < 1'200'000; ++i) {
+    lines.push_back(std::string(static_cast<size_t>(i % 300), 'a' + i % 26));
+    bytes += lines.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+  }
+  const Read read = ReadAll(bytes);
+  EXPECT_EQ(read.lines, lines);
+  EXPECT_EQ(read.consumed, static_cast<int64_t>(bytes.size()));
+}
+
+TEST(LineReader, HoldsLinesUpToTheStringLimit) {
+  const std::string longest(kMaxLineLength, 'x');
+  EXPECT_EQ(ReadAll(longest + "\r\n").lines, std::vector<std::string>{longest});
+  const std::string with_nul = longest.substr(0, 100) + '\0' + longest.substr(100);
+  EXPECT_EQ(ReadAll(with_nul).lines, std::vector<std::string>{longest});
+  try {
+    ReadAll(longest + "x\r\n");
+    ADD_FAILURE() << "a line of 32768 bytes was read";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.number, 14);
+    platform::Channels().CloseAllQuietly();
+  }
+}
+
+}  // namespace
+}  // namespace strip

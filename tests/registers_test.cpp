@@ -1,0 +1,91 @@
+#include "dosproc/registers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_machine.h"
+#include "support/temp_dir.h"
+
+namespace dosproc {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr Registers kUntouched{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+TEST(CallInterrupt, NumbersOutsideAByteAreRefused) {
+  for (int16_t wrong : {int16_t{256}, int16_t{-1}, int16_t{-300}, int16_t{32767}}) {
+    int16_t number = wrong;
+    Registers in{}, out = kUntouched;
+    in.ax = 0x3000;
+    CallInterrupt(number, in, out);
+    EXPECT_EQ(number, -1) << wrong;
+    EXPECT_EQ(out.ax, kUntouched.ax) << wrong;
+    EXPECT_EQ(out.es, kUntouched.es) << wrong;
+  }
+}
+
+TEST(CallInterrupt, PassesRegistersAndMasksTheFlags) {
+  int16_t number = 0x60;  // no service: the registers come back as they went
+  const Registers in{0x1111, 0x2222, 0x3333, 0x4444, 0x5555,
+                     0x6666, 0x7777, 0xFFFF, 0x0042, 0x0043};
+  Registers out{};
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(number, 0x60);
+  EXPECT_EQ(out.ax, 0x1111);
+  EXPECT_EQ(out.di, 0x7777);
+  EXPECT_EQ(out.flags, 0x0FD5);
+  EXPECT_EQ(out.ds, 0x0042);
+  EXPECT_EQ(out.es, 0x0043);
+}
+
+TEST(CallInterrupt, MinusOneKeepsTheSegmentInForce) {
+  int16_t number = 0x60;
+  Registers in{}, out{};
+  in.ds = 0xFFFF;
+  in.es = 0xFFFF;
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(out.ds, DataSegment());
+  EXPECT_EQ(out.es, DataSegment());
+}
+
+TEST(CallInterrupt, AddressesOutsideTheDataSegmentSetTheCarry) {
+  int16_t number = 0x21;
+  Registers in{}, out{};
+  in.ax = 0x4300;
+  in.ds = static_cast<uint16_t>(DataSegment() + 1);
+  in.dx = 0;
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(out.flags & 1, 1);
+  // A name that runs to the end of the segment without its zero byte.
+  std::string filler(platform::DosMachine::kSegmentSize, 'A');
+  platform::DosMachine::Instance().WriteBytes(DataSegment(), 0xFFF0, filler.data(), 16);
+  in.ds = DataSegment();
+  in.dx = 0xFFF0;
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(out.flags & 1, 1);
+}
+
+TEST(CallInterrupt, AnswersTheVersionAsDosFive) {
+  int16_t number = 0x21;
+  Registers in{}, out{};
+  in.ax = 0x3000;
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(out.ax & 0xFF, 5);
+  EXPECT_EQ(out.ax >> 8, 0);
+}
+
+TEST(FileExists, FindsFilesAndDirectoriesWithoutRegardToCase) {
+  TempDir dir;
+  WriteFile(dir / "prog.bas", "x");
+  EXPECT_EQ(FileExists(dir / "prog.bas"), 0);
+  EXPECT_EQ(FileExists(dir / "PROG.BAS"), 0);
+  EXPECT_EQ(FileExists(dir.path()), 0);
+  EXPECT_EQ(FileExists(dir / "MISSING.BAS"), 10);
+  EXPECT_EQ(FileExists(dir / "NO/PROG.BAS"), 10);
+  EXPECT_EQ(FileExists("Q:\\PROG.BAS"), 10);
+  EXPECT_EQ(FileExists(""), 10);
+}
+
+}  // namespace
+}  // namespace dosproc
