@@ -1,0 +1,45 @@
+// The benchmark's corpus and its mawk rule: klovet and mawk must give the
+// same bytes, or the benchmark compares different work.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::Shell;
+using testing_support::TempDir;
+
+const std::string kBench = std::string(KLOVET_SOURCE_DIR) + "/bench";
+
+std::string MakeCorpus(const TempDir& dir, const std::string& name) {
+  const std::string path = dir / name;
+  EXPECT_EQ(Shell(kBench + "/make_corpus 1000000 > " + path), 0);
+  return ReadFile(path);
+}
+
+TEST(BenchCorpus, KlovetAndMawkRuleGiveTheSameBytes) {
+  if (Shell("command -v mawk > /dev/null") != 0) GTEST_SKIP() << "mawk is not installed";
+  TempDir dir;
+  const std::string corpus = MakeCorpus(dir, "prog.bas");
+  ASSERT_GE(corpus.size(), 1000000u);
+  EXPECT_EQ(MakeCorpus(dir, "again.bas"), corpus) << "the corpus is not deterministic";
+  // Every kind of line the rule must get right is in it.
+  for (const char* kind : {"\r\n\r\n", " ' ", "\r\n    ' ", "\" ' ", "X = 1 ' ", "' $INCLUDE"})
+    EXPECT_NE(corpus.find(kind), std::string::npos) << kind;
+
+  ASSERT_EQ(Shell("mawk -f " + kBench + "/strip.awk " + dir / "prog.bas" + " > " + dir / "awk.out"),
+            0);
+  ASSERT_EQ(Shell("cd " + dir.path() + " && " KLOVET_BINARY " prog.bas < /dev/null > /dev/null"),
+            0);
+  const std::string stripped = ReadFile(dir / "prog.bas");
+  EXPECT_EQ(ReadFile(dir / "prog.bak"), corpus);
+  EXPECT_LT(stripped.size(), corpus.size());
+  EXPECT_TRUE(stripped == ReadFile(dir / "awk.out")) << "klovet and the mawk rule differ";
+  EXPECT_FALSE(Exists(dir / "TEMP.DAT"));
+}
+
+}  // namespace
