@@ -115,6 +115,15 @@ void Channel::Spill(std::string_view bytes) {
   buffer_.swap(keep);
 }
 
+void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
+  *this = Channel();
+  fd_ = fd;
+  mode_ = mode;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  if (mode != ChannelMode::kBinary) buffer_.resize(kBufferSize);
+}
+
 size_t Channel::ReadAt(char* into, size_t count) {
   size_t done = 0;
   while (done < count) {
@@ -165,11 +174,12 @@ Channel& ChannelTable::Free(int number) {
   return channel;
 }
 
-void ChannelTable::CheckNotOpenElsewhere(dev_t device, ino_t inode) const {
+bool ChannelTable::OpenElsewhere(const struct stat& info) const {
   for (const Channel& channel : channels_)
-    if (channel.mode_ != ChannelMode::kClosed && channel.device_ == device &&
-        channel.inode_ == inode)
-      Fail(kFileAlreadyOpen);
+    if (channel.mode_ != ChannelMode::kClosed && channel.device_ == info.st_dev &&
+        channel.inode_ == info.st_ino)
+      return true;
+  return false;
 }
 
 void ChannelTable::OpenInput(int number, const std::string& dos_name) {
@@ -182,14 +192,9 @@ void ChannelTable::OpenInput(int number, const std::string& dos_name) {
   const struct stat info = StatOrFail(fd, HostStep::kOpenInput);
   if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kAccessError);
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
+  if (OpenElsewhere(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
-  CheckNotOpenElsewhere(info.st_dev, info.st_ino);
-  channel.fd_ = fd;
-  channel.mode_ = ChannelMode::kInput;
-  channel.device_ = info.st_dev;
-  channel.inode_ = info.st_ino;
-  channel.buffer_.resize(kBufferSize);
-  channel.begin_ = channel.end_ = 0;
+  channel.Attach(fd, ChannelMode::kInput, info);
 }
 
 int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
@@ -198,7 +203,7 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
   if (host.exists) {
     struct stat info;
     if (lstat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kCreateWork);
-    CheckNotOpenElsewhere(info.st_dev, info.st_ino);
+    if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
     if (!S_ISREG(info.st_mode) || !OwnerMayWrite(info)) Fail(kAccessError);
   }
   const int fd = open(host.path.c_str(),
@@ -226,12 +231,7 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
     close(fd);
     FailHost(error, HostStep::kWrite);
   }
-  channel.fd_ = fd;
-  channel.mode_ = ChannelMode::kOutput;
-  channel.device_ = info.st_dev;
-  channel.inode_ = info.st_ino;
-  channel.buffer_.resize(kBufferSize);
-  channel.begin_ = channel.end_ = 0;
+  channel.Attach(fd, ChannelMode::kOutput, info);
   return lock;
 }
 
@@ -244,7 +244,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   if (host.exists) {
     if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
     if (S_ISDIR(info.st_mode)) Fail(kAccessError);
-    CheckNotOpenElsewhere(info.st_dev, info.st_ino);
+    if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
     fd = OpenExistingBinary(host.path, info);
   } else {
     fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -252,12 +252,8 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   }
   if (fd < 0) FailHost(errno, HostStep::kOther);
   info = StatOrFail(fd, HostStep::kOther);
-  channel.fd_ = fd;
-  channel.mode_ = ChannelMode::kBinary;
-  channel.device_ = info.st_dev;
-  channel.inode_ = info.st_ino;
+  channel.Attach(fd, ChannelMode::kBinary, info);
   channel.created_ = created;
-  channel.position_ = 0;
 }
 
 void ChannelTable::Close(int number) {

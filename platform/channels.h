@@ -4,6 +4,7 @@
 // that the host error stands for.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -53,6 +54,7 @@ class Channel {
 
  private:
   friend class ChannelTable;
+  void Attach(int fd, ChannelMode mode, const struct stat& info);
   void Refill();
   void Spill(std::string_view bytes);
   void Flush();
@@ -95,7 +97,8 @@ class ChannelTable {
 
  private:
   Channel& Free(int number);
-  void CheckNotOpenElsewhere(dev_t device, ino_t inode) const;
+  // Whether the file is open on a channel already.
+  bool OpenElsewhere(const struct stat& info) const;
   Channel channels_[kChannels + 1];
 };
 
