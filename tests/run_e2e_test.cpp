@@ -269,4 +269,15 @@ TEST(RunEndToEnd, LockedInputAndBusyWorkFile) {
   close(work);
 }
 
+TEST(RunEndToEnd, NoFreeHandleForTheWorkFile) {
+  // The one free descriptor goes to the input.
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kInput);
+  const auto result = RunKlovet(dir.path(), {"prog.bas"}, 1);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReportText(result.output), "Too many files");
+  EXPECT_EQ(ReadFile(dir / "prog.bas"), kInput);
+  EXPECT_FALSE(Exists(dir / "temp.dat"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/klovet_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,8 @@
 
 namespace testing_support {
 
-KlovetResult RunKlovet(const std::string& directory, const std::vector<std::string>& arguments) {
+KlovetResult RunKlovet(const std::string& directory, const std::vector<std::string>& arguments,
+                       int free_files) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {-1, ""};
   const pid_t child = fork();
@@ -19,6 +21,15 @@ KlovetResult RunKlovet(const std::string& directory, const std::vector<std::stri
     dup2(pipe_fds[1], STDOUT_FILENO);
     close(pipe_fds[0]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    close(null);
+    close(pipe_fds[1]);
+    if (free_files > 0) {
+      constexpr int kLimit = 32;
+      const rlimit limit{kLimit, kLimit};
+      setrlimit(RLIMIT_NOFILE, &limit);
+      while (open("/dev/null", O_RDONLY) < kLimit - 1 - free_files) {
+      }
+    }
     std::vector<char*> argv{const_cast<char*>(KLOVET_BINARY)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));

@@ -12,7 +12,9 @@ struct KlovetResult {
   std::string output;
 };
 
-KlovetResult RunKlovet(const std::string& directory, const std::vector<std::string>& arguments);
+// free_files > 0 leaves the run only that many free descriptors.
+KlovetResult RunKlovet(const std::string& directory, const std::vector<std::string>& arguments,
+                       int free_files = 0);
 
 // The text of the failure report that output is, or "" when it is none.
 // The report is "\r\n<text> in module KLOVET   at address XXXX:XXXX\r\n".
