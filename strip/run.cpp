@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
 #include "platform/failure.h"
+#include "platform/host_error.h"
 #include "strip/backup_name.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
@@ -89,7 +92,8 @@ int Run(const std::string& command_tail) {
   platform::SetLocation(kStepOpenInput);
   channels.OpenInput(kInput, file_name);
   struct stat input;
-  fstat(channels[kInput].fd(), &input);
+  if (fstat(channels[kInput].fd(), &input) != 0)
+    platform::FailHost(errno, platform::HostStep::kOpenInput);
   platform::SetLocation(kStepOpenWork);
   const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
   const int64_t file_size = channels[kInput].Length();
