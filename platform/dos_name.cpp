@@ -52,13 +52,19 @@ Match FindInDirectory(const std::string& dir, const std::string& component) {
   const std::string wanted = DosUpper(component);
   std::string best;
   bool found = false;
-  while (dirent* entry = readdir(stream)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name.size() != wanted.size() || DosUpper(std::string(name)) != wanted) continue;
     if (!found || name < best) best = name;
     found = true;
   }
+  // A directory that could not be read to its end is no proof of absence.
+  const int read_error = errno;
   closedir(stream);
+  if (read_error != 0) return {"", read_error};
   return found ? Match{best, 0} : Match{"", ENOENT};
 }
 
