@@ -53,6 +53,16 @@ bool WriteLockedElsewhere(int fd) {
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+// 0 once the lock is ours and the name still names the file; 70 when another
+// run holds it or renamed it away meanwhile; else the host's failure.
+int LockWorkFile(int lock, const std::string& path, const struct stat& info) {
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) return kPermissionDenied;
+  struct stat now;
+  if (stat(path.c_str(), &now) != 0)
+    return errno == ENOENT ? kPermissionDenied : FailureNumber(errno, HostStep::kCreateWork);
+  return now.st_ino == info.st_ino && now.st_dev == info.st_dev ? 0 : kPermissionDenied;
+}
+
 bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
 }
@@ -217,12 +227,10 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
     close(fd);
     FailHost(error, HostStep::kCreateWork);
   }
-  // Another run holds the file, or it was renamed away while we waited.
-  struct stat now;
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0 || stat(host.path.c_str(), &now) != 0 ||
-      now.st_ino != info.st_ino || now.st_dev != info.st_dev) {
+  const int refused = LockWorkFile(lock, host.path, info);
+  if (refused != 0) {
     close(lock);
-    CloseAndFail(fd, kPermissionDenied);
+    CloseAndFail(fd, refused);
   }
   fcntl(fd, F_SETFL, 0);
   if (ftruncate(fd, 0) != 0 || fchmod(fd, 0600) != 0) {
