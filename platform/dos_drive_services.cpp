@@ -1,22 +1,162 @@
-// Drives and directories: not answered yet.
+// Drives and directories. Drive C is the host's whole tree; A and B exist but
+// never hold a disk; no other drive exists.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/failure.h"
 
 namespace platform {
+namespace {
+
+constexpr uint8_t kDefaultDrive = 0;  // dl 0 in the drive requests
+constexpr uint8_t kDriveA = 1;
+constexpr uint8_t kDriveB = 2;
+constexpr uint8_t kDriveC = 3;
+constexpr uint8_t kCurrentDriveNumber = 2;  // 19h counts from 0 for A
+constexpr uint8_t kFirstHardDisk = 0x80;    // the BIOS unit behind drive C
+constexpr uint8_t kBiosBadCommand = 0x01;
+constexpr uint8_t kBiosNotReady = 0x80;
+constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
+constexpr uint16_t kDirectoryAnswer = 0x0100;     // 47h: ax on success, as DOS leaves it
+constexpr uint64_t kMaxCount = 0xFFFF;
+constexpr uint64_t kPairWindow = 64;
+constexpr int kDiskNotReady = 71;
+
+bool IsHostDrive(uint8_t drive) {
+  return drive == kDefaultDrive || drive == kDriveC;
+}
+
+bool IsFloppy(uint8_t drive) {
+  return drive == kDriveA || drive == kDriveB;
+}
+
+// The host's current directory, however long.
+bool HostCurrentDirectory(std::string& path) {
+  path.assign(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return false;
+    path.assign(path.size() * 2, '\0');
+  }
+  path.resize(path.find('\0'));
+  return true;
+}
+
+// "/home/user" becomes "home\user"; the root becomes the empty path.
+std::string DosDirectoryText(const std::string& host_path) {
+  const size_t start = host_path.find_first_not_of('/');
+  std::string text = start == std::string::npos ? std::string() : host_path.substr(start);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+uint16_t ChangeDirectoryError(int host_error) {
+  return host_error == EACCES || host_error == EPERM ? kDosAccessDenied : kDosPathNotFound;
+}
+
+struct FreeCounts {
+  uint64_t bytes_per_sector, sectors_per_cluster, clusters;
+  uint64_t product() const { return bytes_per_sector * sectors_per_cluster * clusters; }
+};
+
+// Two counts whose product comes close to `room` without passing it: the
+// smallest first count that lets the second fit, and a few after it.
+void BestPair(uint64_t first, uint64_t room, FreeCounts& best) {
+  if (room <= kMaxCount) {
+    if (first * room > best.product()) best = {first, room, 1};
+    return;
+  }
+  const uint64_t low = (room + kMaxCount - 1) / kMaxCount;
+  for (uint64_t y = low; y <= kMaxCount && y < low + kPairWindow; ++y) {
+    const uint64_t z = room / y;
+    if (first * y * z > best.product()) best = {first, y, z};
+  }
+}
+
+// Three 16-bit counts whose product never exceeds the free bytes and comes
+// as close to them as the search finds.
+FreeCounts FillFreeCounts(uint64_t free_bytes) {
+  if (free_bytes / kMaxCount / kMaxCount >= kMaxCount) return {kMaxCount, kMaxCount, kMaxCount};
+  FreeCounts best{512, 1, 0};
+  for (uint64_t x = 1; x <= kMaxCount && best.product() != free_bytes; ++x) {
+    if (x * kMaxCount * kMaxCount <= best.product()) continue;
+    BestPair(x, free_bytes / x, best);
+  }
+  return best;
+}
+
+uint64_t Saturated(uint64_t a, uint64_t b) {
+  uint64_t product;
+  return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+}  // namespace
 
 void GetCurrentDrive(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+  r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | kCurrentDriveNumber);
 }
+
+// The free space of the file system that holds the current directory, the
+// part of drive C that a relative name lands on.
 void GetFreeSpace(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+  const uint8_t drive = LowByte(r.dx);
+  if (IsFloppy(drive)) Fail(kDiskNotReady);
+  struct statvfs info;
+  if (!IsHostDrive(drive) || statvfs(".", &info) != 0) {
+    r.ax = kInvalidDriveAnswer;
+    return;
+  }
+  const FreeCounts counts = FillFreeCounts(Saturated(info.f_bavail, info.f_frsize));
+  const uint64_t cluster = counts.bytes_per_sector * counts.sectors_per_cluster;
+  const uint64_t total = Saturated(info.f_blocks, info.f_frsize) / cluster;
+  r.ax = static_cast<uint16_t>(counts.sectors_per_cluster);
+  r.bx = static_cast<uint16_t>(counts.clusters);
+  r.cx = static_cast<uint16_t>(counts.bytes_per_sector);
+  r.dx = static_cast<uint16_t>(total > kMaxCount ? kMaxCount : total);
 }
-void ChangeDirectory(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+
+void ChangeDirectory(DosMachine& machine, CpuRegisters& r) {
+  std::string name;
+  if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
+  const HostName host = ResolveDosName(name);
+  if (host.error != 0) return SetError(r, ChangeDirectoryError(host.error));
+  if (!host.exists) return SetError(r, kDosPathNotFound);
+  if (chdir(host.path.c_str()) != 0) return SetError(r, ChangeDirectoryError(errno));
+  ClearCarry(r);
 }
-void GetCurrentDirectory(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+
+// dl: the drive; ds:si receives the ASCIIZ path, as long as the host's.
+// Drives A and B answer their root from memory, without a disk.
+void GetCurrentDirectory(DosMachine& machine, CpuRegisters& r) {
+  const uint8_t drive = LowByte(r.dx);
+  std::string text;
+  if (IsHostDrive(drive)) {
+    std::string host_path;
+    if (!HostCurrentDirectory(host_path)) return SetError(r, kDosPathNotFound);
+    text = DosDirectoryText(host_path);
+  } else if (!IsFloppy(drive)) {
+    return SetError(r, kDosInvalidDrive);
+  }
+  if (!machine.WriteBytes(r.ds, r.si, text.c_str(), text.size() + 1))
+    return SetError(r, kDosInvalidAddress);
+  r.ax = kDirectoryAnswer;
+  ClearCarry(r);
 }
+
+// al sectors on unit dl. The floppy units never hold a disk.
 void VerifySectors(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+  const uint8_t unit = LowByte(r.dx);
+  if (unit == kFirstHardDisk) {
+    r.ax = LowByte(r.ax);
+    return ClearCarry(r);
+  }
+  r.flags |= kCarryFlag;
+  r.ax = static_cast<uint16_t>((unit <= 1 ? kBiosNotReady : kBiosBadCommand) << 8);
 }
 
 }  // namespace platform

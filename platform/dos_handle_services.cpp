@@ -1,20 +1,174 @@
-// File handles: only the standard handles so far.
+// File handles: a DOS handle table over host descriptors, and the packed
+// local date and time of an open file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 
 namespace platform {
+namespace {
 
-void OpenFileHandle(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+constexpr uint16_t kStandardHandles = 5;  // 0-4: input, output, error, aux, printer
+constexpr uint16_t kHandles = 20;         // DOS's handle table per program
+constexpr uint16_t kDosInvalidAccess = 12;
+constexpr uint8_t kAccessMask = 0x07;
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2107;
+
+// Host descriptors of handles 5 and up; -1 where the handle is free.
+std::array<int, kHandles>& HandleTable() {
+  static std::array<int, kHandles> table = [] {
+    std::array<int, kHandles> free;
+    free.fill(-1);
+    return free;
+  }();
+  return table;
 }
+
+bool IsFileHandle(uint16_t handle) {
+  return handle >= kStandardHandles && handle < kHandles && HandleTable()[handle] >= 0;
+}
+
+int FreeHandle() {
+  for (uint16_t handle = kStandardHandles; handle < kHandles; ++handle)
+    if (HandleTable()[handle] < 0) return handle;
+  return -1;
+}
+
+uint16_t OpenError(int host_error) {
+  switch (host_error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+int HostAccess(uint8_t access) {
+  if (access == 1) return O_WRONLY;
+  return access == 2 ? O_RDWR : O_RDONLY;
+}
+
+// Opens a regular file without waiting on a FIFO; 0 or the host error.
+int OpenHostFile(const std::string& path, int access, int& fd) {
+  fd = open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno;
+  fcntl(fd, F_SETFL, 0);
+  return 0;
+}
+
+uint16_t PackTime(const std::tm& t) {
+  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+
+uint16_t PackDate(const std::tm& t) {
+  return static_cast<uint16_t>((t.tm_year + 1900 - kFirstYear) << 9 | (t.tm_mon + 1) << 5 |
+                               t.tm_mday);
+}
+
+std::tm Moment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+// The local time of a host time, within the years DOS can hold.
+std::tm DosLocalTime(time_t when) {
+  std::tm t{};
+  localtime_r(&when, &t);
+  if (t.tm_year + 1900 < kFirstYear) return Moment(kFirstYear, 1, 1, 0, 0, 0);
+  if (t.tm_year + 1900 > kLastYear) return Moment(kLastYear, 12, 31, 23, 59, 58);
+  return t;
+}
+
+time_t HostTime(uint16_t time, uint16_t date) {
+  std::tm t = Moment((date >> 9) + kFirstYear, (date >> 5) & 0x0F, date & 0x1F, time >> 11,
+                     (time >> 5) & 0x3F, (time & 0x1F) * 2);
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+void GetDateTime(int fd, CpuRegisters& r) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
+  const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
+  r.cx = PackTime(t);
+  r.dx = PackDate(t);
+  ClearCarry(r);
+}
+
+// The access time stays; the modification time becomes the given one.
+void SetDateTime(int fd, CpuRegisters& r) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
+  if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
+  ClearCarry(r);
+}
+
+}  // namespace
+
+// al: 0 read, 1 write, 2 both; ds:dx the ASCIIZ name; the handle in ax.
+void OpenFileHandle(DosMachine& machine, CpuRegisters& r) {
+  const uint8_t access = LowByte(r.ax) & kAccessMask;
+  if (access > 2) return SetError(r, kDosInvalidAccess);
+  std::string name;
+  if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
+  const HostName host = ResolveDosName(name);
+  if (host.error != 0) return SetError(r, OpenError(host.error));
+  struct stat info;
+  if (!host.exists || stat(host.path.c_str(), &info) != 0) return SetError(r, kDosFileNotFound);
+  // A directory is no file; a file without its owner's write bit is read-only.
+  if (S_ISDIR(info.st_mode) || (access != 0 && (info.st_mode & S_IWUSR) == 0))
+    return SetError(r, kDosAccessDenied);
+  const int handle = FreeHandle();
+  if (handle < 0) return SetError(r, kDosTooManyFiles);
+  int fd;
+  if (const int error = OpenHostFile(host.path, HostAccess(access), fd))
+    return SetError(r, OpenError(error));
+  HandleTable()[handle] = fd;
+  r.ax = static_cast<uint16_t>(handle);
+  ClearCarry(r);
+}
+
 void CloseFileHandle(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+  if (!IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
+  close(HandleTable()[r.bx]);
+  HandleTable()[r.bx] = -1;
+  ClearCarry(r);
 }
+
+// al 0: cx time and dx date of handle bx; al 1: sets them.
 void FileDateTime(DosMachine&, CpuRegisters& r) {
-  SetError(r, kDosInvalidFunction);
+  const uint8_t sub = LowByte(r.ax);
+  if (sub > 1) return SetError(r, kDosInvalidFunction);
+  if (!IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
+  const int fd = HandleTable()[r.bx];
+  if (sub == 0)
+    GetDateTime(fd, r);
+  else
+    SetDateTime(fd, r);
 }
 
 int HostDescriptor(uint16_t handle) {
-  return handle <= 2 ? handle : -1;
+  if (handle <= 2) return handle;
+  return IsFileHandle(handle) ? HandleTable()[handle] : -1;
 }
 
 }  // namespace platform

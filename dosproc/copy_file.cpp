@@ -1,0 +1,224 @@
+#include "dosproc/copy_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "dosproc/drives.h"
+#include "dosproc/registers.h"
+#include "platform/channels.h"
+#include "platform/dos_machine.h"
+#include "platform/dos_name.h"
+
+namespace dosproc {
+namespace {
+
+constexpr int16_t kDosServices = 0x21;
+constexpr uint16_t kGetFreeSpace = 0x3600;
+constexpr uint16_t kOpenForReading = 0x3D00;
+constexpr uint16_t kCloseHandle = 0x3E00;
+constexpr uint16_t kGetDateTime = 0x5700;
+constexpr uint16_t kSetDateTime = 0x5701;
+constexpr int16_t kSetStamp = 1;
+
+constexpr int kSourceChannel = 1;
+constexpr int kCopyChannel = 2;
+constexpr size_t kPassSize = 32767;
+
+constexpr int16_t kCopied = 0;
+constexpr int16_t kNoSourceDrive = 1;
+constexpr int16_t kNoCopyDrive = 2;
+constexpr int16_t kNoRoom = 3;
+constexpr int16_t kCopyPlaceUnusable = 4;
+constexpr int16_t kSourceDriveNotReady = 5;
+constexpr int16_t kCopyMissing = 7;
+constexpr int16_t kNoSource = 10;
+constexpr int16_t kSameFile = 11;
+
+constexpr int16_t kEnoughRoom = 0;
+constexpr int16_t kTooLittleRoom = 1;
+constexpr int16_t kNoSuchDrive = 2;
+constexpr int16_t kDriveNotReady = 3;
+constexpr int16_t kNotReady = 1;
+
+Registers Request(const Registers& in) {
+  int16_t number = kDosServices;
+  Registers out{};
+  CallInterrupt(number, in, out);
+  return out;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+bool Listed(const std::string& letter) {
+  return !letter.empty() && DriveList().find(letter) != std::string::npos;
+}
+
+bool IsFloppy(const std::string& letter) {
+  return letter == "A" || letter == "B";
+}
+
+// The text before the last separator; empty (the current directory) when
+// the name has none.
+std::string DirectoryPart(const std::string& name) {
+  const size_t last = name.find_last_of("\\/");
+  return last == std::string::npos ? std::string() : name.substr(0, last);
+}
+
+// The drive a name is on: its own letter, or else the current drive.
+std::string DriveOf(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.size() >= 2 && name[1] == ':') return platform::DosUpper(name.substr(0, 1));
+  return CurrentDirectory().substr(0, 1);
+}
+
+bool HostFile(const std::string& dos_name, struct stat& info) {
+  const platform::HostName host = platform::ResolveDosName(dos_name);
+  return host.error == 0 && host.exists && stat(host.path.c_str(), &info) == 0;
+}
+
+// Both names lead to one existing host file. Names on the floppy drives are
+// left to the checks that follow, which meet their critical error.
+bool SameHostFile(const std::string& a, const std::string& b) {
+  if (IsFloppy(DriveOf(a)) || IsFloppy(DriveOf(b))) return false;
+  struct stat first, second;
+  return HostFile(a, first) && HostFile(b, second) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Code 3: the destination goes again when this copy created it.
+int16_t DropCopy(const std::string& copy) {
+  platform::ChannelTable& channels = platform::Channels();
+  const bool created = channels[kCopyChannel].created();
+  channels.CloseAll();
+  if (created) platform::KillFile(copy);
+  channels.CloseAll();
+  return kNoRoom;
+}
+
+int16_t PlaceChecks(const std::string& directory, std::string from_drive, std::string to_drive) {
+  const bool from_floppy = IsFloppy(from_drive), to_floppy = IsFloppy(to_drive);
+  if (directory.size() > 3 && CheckDirectory(directory) != 0) return kCopyPlaceUnusable;
+  if (to_floppy && CheckDrive(to_drive) != 0) return kCopyPlaceUnusable;
+  if (from_floppy && CheckDrive(from_drive) != 0) return kSourceDriveNotReady;
+  return kCopied;
+}
+
+// Passes of at most 32767 bytes through one buffer; the bytes copied.
+int64_t CopyPasses(platform::Channel& from, platform::Channel& to) {
+  std::vector<char> buffer(kPassSize);
+  int64_t copied = 0;
+  const int64_t size = from.Length();
+  for (int64_t pass = 1; pass <= size; ++pass) {
+    const int64_t left = from.Length() - copied;
+    if (left <= 0) break;
+    const size_t count = static_cast<size_t>(std::min<int64_t>(left, kPassSize));
+    const size_t got = from.ReadAt(buffer.data(), count);
+    to.WriteAt(buffer.data(), got);
+    copied += static_cast<int64_t>(got);
+    if (got < count || copied >= size) break;
+  }
+  return copied;
+}
+
+void CopyStamp(const std::string& from, const std::string& to) {
+  int32_t source = OpenHandle(from);
+  int32_t copy = OpenHandle(to);
+  int32_t time = 0, date = 0;
+  FileStamp(0, source, time, date);
+  FileStamp(kSetStamp, copy, time, date);
+  CloseHandle(source);
+  CloseHandle(copy);
+}
+
+int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
+                   const std::string& from_drive, const std::string& to_drive) {
+  platform::ChannelTable& channels = platform::Channels();
+  channels.OpenBinary(kSourceChannel, from);
+  channels.OpenBinary(kCopyChannel, to);
+  const double needed = static_cast<double>(channels[kSourceChannel].Length());
+  std::string room_drive = to_drive;
+  if (CheckFreeSpace(room_drive, needed) != kEnoughRoom) return DropCopy(to);
+  if (const int16_t unusable = PlaceChecks(directory, from_drive, to_drive)) {
+    channels.CloseAll();
+    return unusable;
+  }
+  const int64_t copied = CopyPasses(channels[kSourceChannel], channels[kCopyChannel]);
+  // An older, longer destination keeps none of its tail.
+  if (channels[kCopyChannel].Length() > copied) channels[kCopyChannel].Truncate(copied);
+  channels.CloseAll();
+  if (FileExists(to) != 0) return kCopyMissing;
+  CopyStamp(from, to);
+  return kCopied;
+}
+
+}  // namespace
+
+int16_t CopyFile(const std::string& source, const std::string& destination) {
+  std::string from = platform::DosUpper(TrimBlanks(source));
+  const std::string to = platform::DosUpper(TrimBlanks(destination));
+  if (from.find_first_of("\\/") == std::string::npos) from = CurrentDirectory() + from;
+  const std::string directory = DirectoryPart(to);
+  // The current directory comes in the host's case; names are case-blind.
+  if (platform::DosUpper(from) == to || SameHostFile(from, to)) return kSameFile;
+  const std::string from_drive = DriveOf(from);
+  if (!Listed(from_drive)) return kNoSourceDrive;
+  const std::string to_drive = DriveOf(to);
+  if (!Listed(to_drive)) return kNoCopyDrive;
+  if (FileExists(from) != 0) return kNoSource;
+  return CopyOpened(from, to, directory, from_drive, to_drive);
+}
+
+int16_t CheckFreeSpace(std::string& drive, const double& needed) {
+  const std::string letter = platform::DosUpper(drive.substr(0, 1));
+  if (!Listed(letter)) return kNoSuchDrive;
+  const uint16_t number = static_cast<uint16_t>(letter[0] - 64);
+  if (CheckDrive(drive) == kNotReady) return kDriveNotReady;
+  Registers in{};
+  in.ax = kGetFreeSpace;
+  in.dx = number;
+  const Registers out = Request(in);
+  // Three 16-bit counts multiplied in 64 bits: large disks neither wrap nor
+  // lose their room.
+  const uint64_t free_bytes = uint64_t{out.bx} * out.ax * out.cx;
+  return static_cast<double>(free_bytes) >= needed ? kEnoughRoom : kTooLittleRoom;
+}
+
+int32_t OpenHandle(const std::string& name) {
+  platform::SegmentBuffer asciiz(name, true);
+  Registers in{};
+  in.ax = kOpenForReading;
+  in.ds = DataSegment();
+  in.dx = asciiz.offset();
+  return static_cast<int16_t>(Request(in).ax);
+}
+
+void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date) {
+  Registers in{};
+  in.bx = static_cast<uint16_t>(handle);
+  if (mode == kSetStamp) {
+    in.ax = kSetDateTime;
+    in.cx = static_cast<uint16_t>(time);
+    in.dx = static_cast<uint16_t>(date);
+    Request(in);
+    return;
+  }
+  in.ax = kGetDateTime;
+  const Registers out = Request(in);
+  time = static_cast<int16_t>(out.cx);
+  date = static_cast<int16_t>(out.dx);
+}
+
+void CloseHandle(int32_t& handle) {
+  Registers in{};
+  in.ax = kCloseHandle;
+  in.bx = static_cast<uint16_t>(handle);
+  Request(in);
+}
+
+}  // namespace dosproc

@@ -1,0 +1,157 @@
+#include "dosproc/drives.h"
+
+#include <algorithm>
+
+#include "dosproc/registers.h"
+#include "platform/dos_machine.h"
+#include "platform/dos_name.h"
+
+namespace dosproc {
+namespace {
+
+constexpr int16_t kDosServices = 0x21;
+constexpr int16_t kDiskServices = 0x13;
+constexpr uint16_t kGetCurrentDrive = 0x1900;
+constexpr uint16_t kChangeDirectory = 0x3B00;
+constexpr uint16_t kGetCurrentDirectory = 0x4700;
+constexpr uint16_t kVerifyOneSector = 0x0401;
+constexpr uint16_t kCylinderOneSectorOne = 0x0101;
+constexpr uint16_t kCarry = 0x0001;
+constexpr uint16_t kNoSuchDrive = 15;
+constexpr uint16_t kFirstProbed = 3;  // C
+constexpr uint16_t kLastProbed = 25;  // Y
+constexpr size_t kProbeBuffer = 128;
+// The longest text a string holds, and its zero byte: a host path can be far
+// longer than the 64 bytes a DOS path takes.
+constexpr size_t kPathBuffer = 32768;
+constexpr int kVerifyAttempts = 2;
+
+constexpr int16_t kReady = 0;
+constexpr int16_t kNotReady = 1;
+constexpr int16_t kDriveMissing = 2;
+constexpr int16_t kDirectoryUsable = 0;
+constexpr int16_t kCannotChange = 1;
+constexpr int16_t kDirectoryDriveMissing = 2;
+constexpr int16_t kDirectoryDriveNotReady = 3;
+
+Registers Request(int16_t interrupt, const Registers& in) {
+  int16_t number = interrupt;
+  Registers out{};
+  CallInterrupt(number, in, out);
+  return out;
+}
+
+bool CarrySet(const Registers& r) {
+  return (r.flags & kCarry) != 0;
+}
+
+char DriveLetter(uint16_t drive_number) {
+  return static_cast<char>(drive_number + 64);
+}
+
+// 1 for A.
+uint16_t CurrentDriveNumber() {
+  Registers in{};
+  in.ax = kGetCurrentDrive;
+  return static_cast<uint16_t>((Request(kDosServices, in).ax & 0xFF) + 1);
+}
+
+bool Listed(const std::string& letter) {
+  return !letter.empty() && DriveList().find(letter) != std::string::npos;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+bool Verify(int drive) {
+  Registers in{};
+  in.ax = kVerifyOneSector;
+  in.cx = kCylinderOneSectorOne;
+  in.dx = static_cast<uint16_t>(drive);
+  return !CarrySet(Request(kDiskServices, in));
+}
+
+bool ChangeTo(const std::string& path) {
+  platform::SegmentBuffer asciiz(path, true);
+  Registers in{};
+  in.ax = kChangeDirectory;
+  in.ds = DataSegment();
+  in.dx = asciiz.offset();
+  return !CarrySet(Request(kDosServices, in));
+}
+
+bool HasDriveLetter(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+// The current directory as the change back takes it: without its final
+// backslash, except for a root.
+std::string DirectoryToReturnTo() {
+  std::string directory = CurrentDirectory();
+  if (directory.size() > 3) directory.pop_back();
+  return directory;
+}
+
+}  // namespace
+
+std::string DriveList() {
+  std::string drives = "AB";
+  for (uint16_t drive = kFirstProbed; drive <= kLastProbed; ++drive) {
+    platform::SegmentBuffer buffer(std::string(kProbeBuffer, ' '));
+    Registers in{};
+    in.ax = kGetCurrentDirectory;
+    in.dx = drive;
+    in.ds = DataSegment();
+    in.si = buffer.offset();
+    if (Request(kDosServices, in).ax != kNoSuchDrive) drives += DriveLetter(drive);
+  }
+  return drives;
+}
+
+std::string CurrentDirectory() {
+  const uint16_t drive = CurrentDriveNumber();
+  platform::SegmentBuffer buffer(std::string(kPathBuffer, ' '));
+  Registers in{};
+  in.ax = kGetCurrentDirectory;
+  in.dx = drive;
+  in.ds = DataSegment();
+  in.si = buffer.offset();
+  Request(kDosServices, in);
+  std::string path = buffer.Contents();
+  path.resize(std::min(path.find('\0'), path.size()));
+  const std::string root = std::string(1, DriveLetter(drive)) + ":\\";
+  return path.empty() ? root : root + path + "\\";
+}
+
+int16_t CheckDrive(std::string& drive) {
+  drive = platform::DosUpper(drive.substr(0, 1));
+  if (!Listed(drive)) return kDriveMissing;
+  const int number = drive[0] - 'A';
+  if (number >= 2) return kReady;
+  for (int attempt = 0; attempt < kVerifyAttempts; ++attempt)
+    if (Verify(number)) return kReady;
+  return kNotReady;
+}
+
+// A path that begins with a drive letter is tested on that drive; any other
+// path, on the current drive, relative to its current directory.
+int16_t CheckDirectory(const std::string& path) {
+  std::string directory = TrimBlanks(path);
+  if (directory.empty()) return kCannotChange;
+  if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+  const bool drive_given = HasDriveLetter(directory);
+  std::string letter = drive_given ? platform::DosUpper(directory.substr(0, 1))
+                                   : std::string(1, DriveLetter(CurrentDriveNumber()));
+  if (!Listed(letter)) return kDirectoryDriveMissing;
+  if (CheckDrive(letter) == kNotReady) return kDirectoryDriveNotReady;
+  const std::string back = DirectoryToReturnTo();
+  if (drive_given && directory.size() <= 2) return kDirectoryUsable;
+  if (!ChangeTo(directory)) return kCannotChange;
+  ChangeTo(back);
+  return kDirectoryUsable;
+}
+
+}  // namespace dosproc
