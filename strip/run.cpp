@@ -8,6 +8,7 @@
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
+#include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "strip/backup_name.h"
@@ -61,14 +62,21 @@ void FilterFile(int64_t file_size) {
 
 // Backup first, then the filtered text under the input's name; a second
 // rename that fails puts the input back under its own name.
+// The undo goes by the host names taken before the first rename, so that it
+// needs no directory lookup that a failing disk could refuse.
 void SwapFiles(const std::string& file_name, const std::string& backup_name) {
   platform::SignalHold hold;
+  const platform::HostName input = platform::ResolveDosName(file_name);
+  const platform::HostName backup = platform::ResolveDosName(backup_name);
   platform::SetLocation(kStepRenameInput);
   platform::RenameFile(file_name, backup_name);
   platform::SetLocation(kStepRenameWork);
   const int failure = platform::TryRenameFile(kWorkFile, file_name);
   if (failure == 0) return;
-  platform::TryRenameFile(backup_name, file_name);
+  if (input.error == 0 && backup.error == 0)
+    platform::RenameNoReplace(backup.path, input.path);
+  else
+    platform::TryRenameFile(backup_name, file_name);
   platform::Fail(failure);
 }
 
