@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Fault injection: records the system calls of one run on a fixture, then
+# makes each I/O call fail in turn (every occurrence, with the errors a real
+# device gives) through strace, and checks after each run that nothing was
+# lost: the input's bytes are under its own name, or, after a completed run,
+# under its backup name with the filtered text under its own name; the exit
+# status is 0 or 1, and 1 comes with the report for the error's number.
+#
+#   inject.sh KLOVET            the whole suite
+#   inject.sh --case ...        one case (used by the suite through xargs)
+set -u
+
+skip=77
+
+# Failure texts by number, and the numbers each injected error may give.
+declare -A text=(
+  [53]="File not found" [57]="Device I/O error" [61]="Disk full" [64]="Bad file name"
+  [67]="Too many files" [70]="Permission denied" [74]="Rename across disks"
+  [75]="Path/File access error"
+)
+declare -A numbers=(
+  [EIO]="57" [ENOSPC]="61" [EROFS]="70" [EACCES]="75" [EPERM]="75" [EMFILE]="53 67"
+  [EXDEV]="74" [EAGAIN]="70" [ENOLCK]="70 57"
+)
+
+# The errors a real device or system gives for each call.
+declare -A errors=(
+  [openat]="EACCES EMFILE EIO EROFS" [read]="EIO" [pread64]="EIO" [write]="ENOSPC EIO"
+  [pwrite64]="ENOSPC EIO" [close]="EIO" [newfstatat]="EIO" [fstat]="EIO" [statx]="EIO"
+  [lstat]="EIO" [stat]="EIO" [getdents64]="EIO" [fcntl]="EMFILE ENOLCK"
+  [flock]="EAGAIN ENOLCK" [ftruncate]="EIO" [fchmod]="EROFS EIO" [fsync]="EIO"
+  [renameat2]="EIO EXDEV EROFS ENOSPC EACCES" [rename]="EIO EXDEV" [link]="EXDEV EIO EPERM"
+  [unlink]="EIO EACCES" [lseek]="EIO"
+)
+
+# A fixture of about 600 KB, so that reads and writes come in several blocks:
+# kept lines, cut lines, dropped lines, a metacommand and quoted markers.
+make_fixture() {
+  awk 'BEGIN {
+    for (i = 1; i <= 16000; i++) {
+      n = i % 5
+      if (n == 0) printf "%d PRINT \"A \x27 B\" \x27 note %d\r\n", i, i
+      else if (n == 1) printf "    \x27 comment line %d\r\n", i
+      else if (n == 2) printf "%d LET X%d = %d\r\n", i, i, i * 7
+      else if (n == 3) printf "\x27 $INCLUDE: \x27FILE%d.BI\x27\r\n", i
+      else printf "%d GOSUB 100 \x27 go\n", i
+    }
+  }'
+}
+
+# Calls made before main runs (the dynamic loader mapping the libraries)
+# are not the program's: the last library opened and closed marks the end.
+program_start_line() {
+  awk '/openat\(.*\.so[.0-9]*"/ { opened = 1 } opened && /close\(/ { line = NR; opened = 0 }
+       END { print line + 0 }' "$1"
+}
+
+# "SYSCALL FIRST LAST": the occurrences of each call that main makes.
+occurrences() {
+  local log=$1 start
+  start=$(program_start_line "$log")
+  awk -v start="$start" '
+    { if (match($0, /^[0-9]+ +[a-z_0-9]+\(/)) {
+        call = substr($0, RSTART, RLENGTH - 1); sub(/^[0-9]+ +/, "", call)
+        total[call]++; if (NR <= start) before[call]++ } }
+    END { for (c in total) if (total[c] > before[c]) print c, before[c] + 1, total[c] }' "$log"
+}
+
+# One case: SYSCALL ERRNO K [EXTRA-INJECT]; K is "N" for the N-th call only,
+# "N+" for every call from the N-th on (a device that stays broken). Prints
+# "held ...", "unreached ..." or "broken ...: why".
+run_case() {
+  local syscall=$1 errno=$2 k=$3 extra=${4:-}
+  local name="$syscall-$errno-$k${extra:+-fallback}"
+  local dir="$work/runs/$name" log="$work/logs/$name.log" out="$work/logs/$name.out"
+  mkdir -p "$dir"
+  cp "$work/fixture.bas" "$dir/prog.bas"
+  local inject=(-e "inject=$syscall:error=$errno:when=$k")
+  [ -n "$extra" ] && inject+=(-e "inject=$extra")
+  (cd "$dir" && exec strace -f -qq -o "$log" "${inject[@]}" "$klovet" prog.bas \
+    </dev/null >"$out" 2>/dev/null)
+  local status=$?
+  if [ ! -s "$log" ]; then
+    echo "broken $name: strace did not run"
+    return
+  fi
+  if ! grep -q "(INJECTED)" "$log"; then
+    echo "unreached $name"
+    return
+  fi
+  local why
+  local persistent=no
+  [ "${k%+}" != "$k" ] && persistent=yes
+  why=$(check_outcome "$status" "$dir" "$out" "$log" "$errno" "$syscall" "$persistent")
+  if [ -n "$why" ]; then
+    echo "broken $name: $why"
+  elif [ ! -e "$dir/prog.bas" ]; then
+    echo "held $name status $status, input under its backup name"
+  else
+    echo "held $name status $status"
+  fi
+  rm -rf "$dir"
+}
+
+# Prints nothing when the promise holds, else what broke it.
+check_outcome() {
+  local status=$1 dir=$2 out=$3 log=$4 errno=$5 syscall=$6 persistent=$7
+  local names
+  names=$(cd "$dir" && ls -A | tr '\n' ' ')
+  case $status in
+    0)
+      cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "completed, backup differs"; return; }
+      cmp -s "$dir/prog.bas" "$work/expected.bas" || { echo "completed, wrong text"; return; }
+      [ "$names" = "prog.bak prog.bas " ] || { echo "completed, files left: $names"; return; }
+      # An unexamined mode change leaves the private mode, never another.
+      local mode
+      mode=$(stat -c %a "$dir/prog.bas")
+      [ "$mode" = 644 ] || [ "$mode" = 600 ] || echo "completed, mode $mode"
+      ;;
+    1)
+      if [ "$names" = "prog.bak temp.dat " ] && [ "$persistent" = yes ] &&
+        [ "$syscall" = renameat2 ]; then
+        # Renames that keep failing refuse the undo of the first one as well:
+        # the bytes must then be whole under the backup name.
+        cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "backup differs"; return; }
+        cmp -s "$dir/temp.dat" "$work/expected.bas" || { echo "work file incomplete"; return; }
+        check_report "$out" "$log" "$errno" "$syscall"
+        return
+      fi
+      cmp -s "$dir/prog.bas" "$work/fixture.bas" || { echo "input changed ($names)"; return; }
+      [ ! -e "$dir/prog.bak" ] || { echo "backup left after failure"; return; }
+      if [ -e "$dir/temp.dat" ]; then
+        cmp -s -n "$(stat -c %s "$dir/temp.dat")" "$dir/temp.dat" "$work/expected.bas" ||
+          { echo "work file holds other text"; return; }
+      fi
+      check_report "$out" "$log" "$errno" "$syscall"
+      ;;
+    *) echo "exit status $status" ;;
+  esac
+}
+
+check_report() {
+  local out=$1 log=$2 errno=$3 syscall=$4 report number
+  report=$(cat "$out"; echo x)
+  report=${report%x}
+  # Writes that keep failing take the report's own write with them.
+  [ -z "$report" ] && [ "$syscall" = write ] && grep -q 'write(1,.*(INJECTED)' "$log" && return
+  if [ -z "$report" ]; then
+    # A failed existence test is "File Not Found", which prints nothing
+    # without a terminal; it must come before the input is opened.
+    grep -q '"prog.bas", O_RDONLY' "$log" && echo "no report after the input was opened"
+    return
+  fi
+  for number in ${numbers[$errno]}; do
+    [[ $report =~ ^$'\r\n'"${text[$number]}"' in module KLOVET   at address '[0-9A-F]{4}:[0-9A-F]{4}$'\r\n'$ ]] &&
+      return
+  done
+  echo "report $(printf %q "$report") for $errno"
+}
+
+if [ "${1:-}" = --case ]; then
+  shift
+  klovet=$1 work=$2
+  shift 2
+  run_case "$@"
+  exit 0
+fi
+
+klovet=$(realpath "${1:?usage: inject.sh KLOVET}")
+if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+  echo "SKIP: strace is missing or cannot trace here"
+  exit $skip
+fi
+work=$(mktemp -d /tmp/klovet-faults-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/runs" "$work/logs" "$work/reference"
+make_fixture >"$work/fixture.bas"
+
+# The reference run gives the filtered text; the recorded run the calls.
+cp "$work/fixture.bas" "$work/reference/prog.bas"
+(cd "$work/reference" && strace -f -qq -o "$work/record.log" "$klovet" prog.bas </dev/null >/dev/null)
+[ $? -eq 0 ] || { echo "FAIL: the fault-free run did not complete"; exit 1; }
+cp "$work/reference/prog.bas" "$work/expected.bas"
+
+cases="$work/cases"
+: >"$cases"
+while read -r syscall first last; do
+  [ -n "${errors[$syscall]:-}" ] || continue
+  for errno in ${errors[$syscall]}; do
+    for ((k = first; k <= last; k++)); do
+      echo "$syscall $errno $k" >>"$cases"
+      echo "$syscall $errno $k+" >>"$cases"
+    done
+  done
+done < <(occurrences "$work/record.log")
+# A file system without the no-replace rename: link and unlink stand in.
+for syscall in link unlink; do
+  for errno in ${errors[$syscall]}; do
+    for k in 1 2 3 4; do echo "$syscall $errno $k renameat2:error=EINVAL" >>"$cases"; done
+  done
+done
+
+results="$work/results"
+xargs -P "$(nproc)" -L 1 bash "$0" --case "$klovet" "$work" <"$cases" >"$results"
+
+grep '^broken' "$results"
+ran=$(grep -c -v '^unreached' "$results")
+held=$(grep -c '^held' "$results")
+completed=$(grep -c '^held.*status 0$' "$results")
+backup_only=$(grep -c 'input under its backup name' "$results")
+echo "faults injected: $ran ran, $held held ($completed of them let the run complete;" \
+  "$backup_only, all renames failing from the second on, left the input under its backup name)"
+[ "$ran" -gt 0 ] && [ "$ran" -eq "$held" ]
