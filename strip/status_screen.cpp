@@ -1,15 +1,243 @@
-// Placeholder until the display is drawn: every step does nothing.
 #include "strip/status_screen.h"
 
-namespace strip {
+#include <time.h>
 
-void ShowUsage() {}
-void DrawStartScreen(const std::string&) {}
-void ShowNotFound() {}
-void DrawStatusRow(int64_t) {}
-void ShowPosition(int64_t) {}
-void ShowProgress(int64_t, int64_t) {}
-void ShowDropped(int64_t) {}
-void FinishScreen() {}
+#include <array>
+#include <cstdio>
+
+#include "platform/terminal.h"
+#include "platform/tone.h"
+#include "strip/pictures.h"
+
+namespace strip {
+namespace {
+
+// PC text palette numbers.
+enum Colour : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kRed = 4,
+  kLightGrey = 7,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+  kBlinking = 16,
+};
+
+template <size_t N>
+constexpr std::array<char, N> Repeat(char c) {
+  std::array<char, N> text{};
+  text.fill(c);
+  return text;
+}
+
+constexpr char kHorizontalRule = '\xC4';  // code page 437 196
+constexpr char kLightShade = '\xB0';      // 176
+constexpr char kDarkShade = '\xB2';       // 178
+constexpr int kBarCells = 29;
+constexpr int kBarRow = 19;
+constexpr int kBarColumn = 52;
+
+constexpr auto kRule = Repeat<platform::kScreenColumns>(kHorizontalRule);
+constexpr auto kTrack = Repeat<kBarCells>(kLightShade);
+constexpr auto kBar = Repeat<kBarCells>(kDarkShade);
+
+constexpr std::string_view kUsage = "Syntax :   C>KLOVET <Filename.Ext>";
+constexpr std::string_view kTitle = "                           << Glossvandertine v1.0 >>";
+constexpr std::string_view kNameLabel = "Filename To Edit is : ";
+constexpr std::string_view kCredits =
+    " klovet 1.0 - strips the comments from a BASIC file in place, keeps a backup    ";
+constexpr std::string_view kNotice =
+    "            Scanning File And Removing Comments <'> Please Wait ...          ";
+constexpr std::string_view kNotFound = "File Not Found";
+constexpr std::string_view kCounterLabel = "Rem lines : ";
+constexpr std::string_view kSizePicture = "File Size : ###,### ";
+constexpr std::string_view kPositionPicture = "Pos #### ";
+constexpr std::string_view kPercentPicture = "###% Complete";
+
+static_assert(kTitle.size() == 53);
+static_assert(kCredits.size() == 80);
+static_assert(kNotice.size() == 77);
+
+constexpr int kToneHz = 500;
+constexpr int kToneMs = 55;  // one tick of the 18.2 Hz timer
+
+template <size_t N>
+std::string_view View(const std::array<char, N>& text, size_t size = N) {
+  return std::string_view(text.data(), size);
+}
+
+std::string Today() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+}
+
+StatusDisplay& TheDisplay() {
+  static platform::Screen screen;
+  static platform::Terminal terminal;
+  static StatusDisplay display(screen, &terminal);
+  return display;
+}
+
+}  // namespace
+
+int64_t SizeBlocks(int64_t fileSize) {
+  return (fileSize + 127) / 128;
+}
+
+int64_t Percent(int64_t readBlocks, int64_t sizeBlocks) {
+  return sizeBlocks > 0 ? readBlocks * 100 / sizeBlocks : 0;
+}
+
+// floor(percent / 3.55) is floor(percent * 20 / 71), exact in integers.
+int BarLength(int64_t percent) {
+  if (percent >= 100) return kBarCells;
+  return static_cast<int>(percent * 20 / 71) + 1;
+}
+
+std::string DateText(int month, int day, int year) {
+  char text[16];
+  snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
+}
+
+void StatusDisplay::ShowUsage() {
+  screen_.LineEnd();
+  screen_.WriteLine(kUsage);
+  screen_.LineEnd();
+  if (terminal_ == nullptr) return;
+  std::string lines = "\r\n";
+  lines.append(kUsage).append("\r\n\r\n");
+  terminal_->WriteStream(lines, screen_.pen().colours);
+}
+
+void StatusDisplay::DrawStartScreen(std::string_view fileName, std::string_view date) {
+  screen_.Clear();
+  if (terminal_ != nullptr) terminal_->TakeOver();
+  At(1, 1, kYellow, kBlack);
+  screen_.WriteLine(kTitle);
+  for (const int row : {2, 20, 18, 16}) {
+    At(row, 1, kWhite, kBlack);
+    screen_.Write(View(kRule));
+  }
+  At(17, 1, kLightCyan, kBlack);
+  screen_.Write(kNameLabel);
+  At(21, 1, kLightCyan, kBlack);
+  screen_.WriteLine(kCredits);
+  At(23, 1, kYellow, kBlack);
+  screen_.Write(kNotice);
+  At(17, 70, kGreen, kBlack);
+  screen_.WriteLine(date);
+  At(17, 23, kLightGreen, kBlack);
+  screen_.Write(fileName);
+  Changed();
+}
+
+void StatusDisplay::ShowNotFound() {
+  platform::StartTone(terminal_ != nullptr ? terminal_->fd() : -1, kToneHz, kToneMs);
+  At(9, 34, kWhite + kBlinking, kBlack);
+  screen_.WriteLine(kNotFound);
+  Changed();
+}
+
+void StatusDisplay::DrawStatusRow(int64_t fileSize) {
+  At(kBarRow, kBarColumn, kYellow, kBlack);
+  screen_.Write(View(kTrack));
+  At(kBarRow, 1, kLightMagenta, kBlue);
+  screen_.WritePicture(FillPicture(kSizePicture, fileSize).view());
+  Changed();
+}
+
+void StatusDisplay::ShowPosition(int64_t readBlocks) {
+  if (readBlocks == shown_position_) return;
+  shown_position_ = readBlocks;
+  At(kBarRow, 24, kLightGreen, kRed);
+  screen_.WritePicture(FillPicture(kPositionPicture, readBlocks).view());
+  Changed();
+}
+
+void StatusDisplay::ShowProgress(int64_t readBlocks, int64_t fileSize) {
+  if (readBlocks == progress_blocks_ && fileSize == progress_size_) {
+    screen_.SetPen(after_progress_);
+    return;
+  }
+  progress_blocks_ = readBlocks;
+  progress_size_ = fileSize;
+  const int64_t percent = Percent(readBlocks, SizeBlocks(fileSize));
+  if (percent == shown_percent_) {
+    screen_.SetPen(after_progress_);
+    return;
+  }
+  shown_percent_ = percent;
+  At(kBarRow, 37, kLightCyan, kBlue);
+  screen_.WritePicture(FillPicture(kPercentPicture, percent).view());
+  At(kBarRow, kBarColumn, kYellow, kRed);
+  screen_.Write(View(kBar, static_cast<size_t>(BarLength(percent))));
+  after_progress_ = screen_.pen();
+  Changed();
+}
+
+// The label never changes once drawn, so later counts write the number only,
+// from the column the label ends before.
+void StatusDisplay::ShowDropped(int64_t remCount) {
+  At(9, 34, kYellow, kRed);
+  if (counter_label_shown_)
+    screen_.Locate(9, 34 + static_cast<int>(kCounterLabel.size()));
+  else
+    screen_.Write(kCounterLabel);
+  counter_label_shown_ = true;
+  screen_.WriteLine(PlainNumber(remCount).view());
+  Changed();
+}
+
+void StatusDisplay::Finish() {
+  if (terminal_ != nullptr) terminal_->Finish(screen_);
+}
+
+void StatusDisplay::At(int row, int column, int foreground, int background) {
+  screen_.Locate(row, column);
+  screen_.SetColour(foreground, background);
+}
+
+void StatusDisplay::Changed() {
+  if (terminal_ != nullptr) terminal_->Refresh(screen_);
+}
+
+void ShowUsage() {
+  TheDisplay().ShowUsage();
+}
+
+void DrawStartScreen(const std::string& fileName) {
+  TheDisplay().DrawStartScreen(fileName, Today());
+}
+
+void ShowNotFound() {
+  TheDisplay().ShowNotFound();
+}
+
+void DrawStatusRow(int64_t fileSize) {
+  TheDisplay().DrawStatusRow(fileSize);
+}
+
+void ShowPosition(int64_t readBlocks) {
+  TheDisplay().ShowPosition(readBlocks);
+}
+
+void ShowProgress(int64_t readBlocks, int64_t fileSize) {
+  TheDisplay().ShowProgress(readBlocks, fileSize);
+}
+
+void ShowDropped(int64_t remCount) {
+  TheDisplay().ShowDropped(remCount);
+}
+
+void FinishScreen() {
+  TheDisplay().Finish();
+}
 
 }  // namespace strip

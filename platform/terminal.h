@@ -1,0 +1,72 @@
+// Shows the screen model on the controlling terminal (/dev/tty), whatever
+// standard output is: the terminal is cleared once, then only the cells that
+// changed are sent, at most one frame per 40 ms. With no controlling
+// terminal, or TERM=dumb, nothing is shown and the model runs alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+class Terminal {
+ public:
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // The controlling terminal's descriptor, or -1.
+  int fd() const { return fd_; }
+
+  // Before the model is shown: text at the terminal's own cursor, in the
+  // given colours, control characters passed through.
+  void WriteStream(std::string_view text, Colours colours);
+  // Clears the terminal whole; from now on it shows the model.
+  void TakeOver();
+  // A frame of the changed cells, unless the last frame is under 40 ms old.
+  void Refresh(Screen& screen);
+  // The last state, the cursor where the model's stands, the pen reset.
+  void Finish(Screen& screen);
+
+ private:
+  enum class Mode { kOff, kIdle, kStream, kScreen, kDone };
+
+  void ReadSize();
+  void Invalidate();
+  void SendFrame(Screen& screen);
+  void DrawRow(const Screen& screen, int row);
+  void DrawCell(const Cell& cell, int row, int column);
+  void MoveTo(int row, int column);
+  void SetColours(Colours colours);
+  void PlaceCursor(const Screen& screen);
+  void Flush();
+
+  int fd_ = -1;
+  Mode mode_ = Mode::kOff;
+  bool utf8_ = true;
+  int rows_ = kScreenRows;        // rows of the model the terminal can show
+  int columns_ = kScreenColumns;  // columns of the model the terminal can show
+  int width_ = kScreenColumns;    // the terminal's own width
+  int64_t next_frame_ms_ = 0;
+  // What the terminal shows, and where its cursor and pen stand (0: unknown).
+  std::array<Screen::Row, kScreenRows> shown_{};
+  int at_row_ = 0;
+  int at_column_ = 0;
+  bool pen_known_ = false;
+  Colours pen_;
+  std::string out_;
+};
+
+// For a SIGTERM or SIGHUP handler: resets the pen and shows the cursor on the
+// terminal. Async-signal-safe.
+void ResetTerminalPenOnSignal() noexcept;
+
+// Whether a locale name ("de_DE.UTF-8", "C.utf8") asks for UTF-8.
+bool LocaleNameIsUtf8(std::string_view name);
+
+}  // namespace platform
