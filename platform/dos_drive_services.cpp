@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string>
 
 #include "platform/dos_name.h"
@@ -64,18 +66,28 @@ struct FreeCounts {
   uint64_t product() const { return bytes_per_sector * sectors_per_cluster * clusters; }
 };
 
-// Two counts whose product comes close to `room` without passing it: the
-// smallest first count that lets the second fit, and a few after it.
+void TryPair(uint64_t first, uint64_t room, uint64_t y, FreeCounts& best) {
+  const uint64_t z = room / y;
+  if (z <= kMaxCount && first * y * z > best.product()) best = {first, y, z};
+}
+
+uint64_t SquareRoot(uint64_t n) {
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  return root;
+}
+
+// Two counts whose product comes close to `room` without passing it: a few
+// pairs from the smallest first count that lets the second fit, and a few
+// from the most even split.
 void BestPair(uint64_t first, uint64_t room, FreeCounts& best) {
-  if (room <= kMaxCount) {
-    if (first * room > best.product()) best = {first, room, 1};
-    return;
-  }
+  if (room <= kMaxCount) return TryPair(first, room, room == 0 ? 1 : room, best);
+  if (room / kMaxCount >= kMaxCount) return TryPair(first, kMaxCount * kMaxCount, kMaxCount, best);
   const uint64_t low = (room + kMaxCount - 1) / kMaxCount;
-  for (uint64_t y = low; y <= kMaxCount && y < low + kPairWindow; ++y) {
-    const uint64_t z = room / y;
-    if (first * y * z > best.product()) best = {first, y, z};
-  }
+  const uint64_t even = std::min(SquareRoot(room), kMaxCount);
+  for (uint64_t y = low; y <= even && y < low + kPairWindow; ++y) TryPair(first, room, y, best);
+  for (uint64_t y = even; y >= low && y + kPairWindow > even; --y) TryPair(first, room, y, best);
 }
 
 // Three 16-bit counts whose product never exceeds the free bytes and comes
