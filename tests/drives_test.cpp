@@ -1,0 +1,164 @@
+#include "dosproc/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/dos_machine.h"
+#include "platform/failure.h"
+#include "support/drives_cwd.h"
+#include "support/temp_dir.h"
+
+namespace dosproc {
+namespace {
+
+using testing_support::HostCwd;
+using testing_support::SavedDirectory;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+uint64_t Requests(uint8_t interrupt, uint8_t function) {
+  return platform::DosMachine::Instance().RequestCount(interrupt, function);
+}
+
+std::string DosPath(std::string host) {
+  for (char& c : host)
+    if (c == '/') c = '\\';
+  return "C:" + host;
+}
+
+// A tree with a mixed-case directory, a one-letter one and a file, and the
+// test inside it.
+class DrivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir((dir_ / "Work").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ / "Work/sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ / "x").c_str(), 0755), 0);
+    WriteFile(dir_ / "file.txt", "x");
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  SavedDirectory saved_;
+  TempDir dir_;
+};
+
+TEST_F(DrivesTest, DriveListProbesCToY) {
+  const uint64_t before = Requests(0x21, 0x47);
+  EXPECT_EQ(DriveList(), "ABC");
+  EXPECT_EQ(Requests(0x21, 0x47), before + 23);
+}
+
+TEST_F(DrivesTest, CurrentDirectoryInTheHostsCase) {
+  struct Case {
+    std::string host;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"/", "C:\\"},
+      {dir_.path(), DosPath(dir_.path()) + "\\"},
+      {dir_ / "x", DosPath(dir_ / "x") + "\\"},
+      {dir_ / "Work/sub", DosPath(dir_ / "Work/sub") + "\\"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chdir(c.host.c_str()), 0);
+    EXPECT_EQ(CurrentDirectory(), c.text);
+  }
+}
+
+TEST_F(DrivesTest, CheckDrive) {
+  struct Case {
+    std::string drive;
+    int16_t result;
+    std::string after;
+    uint64_t verifies;
+  };
+  const std::vector<Case> cases = {
+      {"a", 1, "A", 2}, {"B:\\", 1, "B", 2}, {"c:", 0, "C", 0},
+      {"C", 0, "C", 0}, {"q", 2, "Q", 0},    {"Zed", 2, "Z", 0},
+      {"1", 2, "1", 0}, {"", 2, "", 0},      {" c", 2, " ", 0},
+  };
+  for (const Case& c : cases) {
+    std::string drive = c.drive;
+    const uint64_t before = Requests(0x13, 0x04);
+    EXPECT_EQ(CheckDrive(drive), c.result) << c.drive;
+    EXPECT_EQ(drive, c.after) << c.drive;
+    EXPECT_EQ(Requests(0x13, 0x04) - before, c.verifies) << c.drive;
+  }
+}
+
+struct DirectoryCase {
+  std::string path;
+  int16_t result;
+  uint64_t changes;  // directory changes made, the one back included
+};
+
+// Checks each path from `current`, which stays the current directory.
+void CheckFrom(const std::string& current, const std::vector<DirectoryCase>& cases) {
+  SCOPED_TRACE(current);
+  ASSERT_EQ(chdir(current.c_str()), 0);
+  const std::string before = HostCwd();
+  for (const DirectoryCase& c : cases) {
+    const uint64_t changes = Requests(0x21, 0x3B);
+    EXPECT_EQ(CheckDirectory(c.path), c.result) << "[" << c.path << "]";
+    EXPECT_EQ(Requests(0x21, 0x3B) - changes, c.changes) << "[" << c.path << "]";
+    EXPECT_EQ(HostCwd(), before) << "[" << c.path << "]";
+  }
+}
+
+TEST_F(DrivesTest, CheckDirectoryWithADriveLetter) {
+  const std::string root = DosPath(dir_.path());
+  const std::vector<DirectoryCase> cases = {
+      {"C:\\", 0, 0},
+      {"C:", 0, 0},
+      {"c:", 0, 0},
+      {root, 0, 2},
+      {root + "\\WORK\\SUB\\", 0, 2},  // upper-cased, trailing backslash
+      {root + "/work/Sub", 0, 2},
+      {root + "\\X", 0, 2},  // a one-letter name
+      {root + "\\MISSING", 1, 1},
+      {root + "\\FILE.TXT", 1, 1},
+      {root + "\\MISSING\\SUB", 1, 1},
+      {"Q:\\WORK", 2, 0},
+      {"A:\\", 3, 0},
+      {"b:\\work", 3, 0},
+      // Leading blanks: the drive letter after them.
+      {"   " + root + "\\WORK  ", 0, 2},
+      {"  C:", 0, 0},
+      {"  Q:\\WORK", 2, 0},
+  };
+  for (const std::string& current : {dir_.path(), dir_ / "Work/sub", std::string("/")})
+    CheckFrom(current, cases);
+}
+
+// A path without a drive letter is relative to the current directory of the
+// current drive, not a drive letter of its own.
+TEST_F(DrivesTest, CheckDirectoryWithoutADriveLetter) {
+  CheckFrom(dir_.path(), {
+                             {"WORK", 0, 2},
+                             {"work/sub", 0, 2},
+                             {"WORK\\SUB\\", 0, 2},
+                             {"X", 0, 2},
+                             {"..", 0, 2},
+                             {"\\", 0, 2},
+                             {"SUB", 1, 1},
+                             {"MISSING", 1, 1},
+                             {"FILE.TXT", 1, 1},
+                             {"  WORK", 0, 2},
+                             {"", 1, 0},
+                             {"   ", 1, 0},
+                         });
+  CheckFrom(dir_ / "Work", {{"SUB", 0, 2}, {"Sub\\", 0, 2}, {"WORK", 1, 1}});
+}
+
+TEST_F(DrivesTest, CheckDirectoryOnADirectoryBelowTheRootReturnsToTheRoot) {
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(CheckDirectory(DosPath(dir_ / "Work")), 0);
+  EXPECT_EQ(HostCwd(), "/");
+  EXPECT_EQ(CheckDirectory("TMP"), 0);
+  EXPECT_EQ(HostCwd(), "/");
+}
+
+}  // namespace
+}  // namespace dosproc
