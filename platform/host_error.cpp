@@ -21,6 +21,8 @@ constexpr HostErrorRow kHostErrors[] = {
     {ENFILE, HostStep::kOpenInput, 53},
     {EMFILE, HostStep::kCreateWork, 67},  // "Too many files"
     {ENFILE, HostStep::kCreateWork, 67},
+    {ENOSPC, HostStep::kCreateWork, 67},  // no entry or inode left: a full directory
+    {EDQUOT, HostStep::kCreateWork, 67},
     {EMFILE, kAnyStep, 67},
     {ENFILE, kAnyStep, 67},
     {ENOENT, kAnyStep, 53},   // missing file
