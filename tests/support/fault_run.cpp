@@ -1,0 +1,112 @@
+#include "support/fault_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int StatusOf(int raw) {
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+Clock::time_point Deadline(double seconds) {
+  return Clock::now() + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads the child's output until it closes its end or the deadline passes.
+void Collect(int fd, Clock::time_point deadline, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, MillisecondsLeft(deadline)) <= 0) return;
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return;
+    output.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+[[noreturn]] void BecomeKlovet(const std::string& directory,
+                               const std::vector<std::string>& arguments, int output) {
+  setsid();
+  ResetSignalsForChild();
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(output < 0 ? null : output, STDOUT_FILENO);
+  if (chdir(directory.c_str()) == 0) ExecKlovet(arguments);
+  _exit(127);
+}
+
+}  // namespace
+
+void ResetSignalsForChild() {
+  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP}) signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void ExecKlovet(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(KLOVET_BINARY)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(KLOVET_BINARY, argv.data());
+}
+
+int WaitFor(pid_t child, double seconds, long* max_rss_kib) {
+  const Clock::time_point deadline = Deadline(seconds);
+  for (;;) {
+    int raw = 0;
+    rusage usage = {};
+    const pid_t done = wait4(child, &raw, WNOHANG, &usage);
+    if (done == child) {
+      if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
+      return StatusOf(raw);
+    }
+    if (done < 0 || Clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+pid_t StartKlovet(const std::string& directory, const std::vector<std::string>& arguments) {
+  const pid_t child = fork();
+  if (child == 0) BecomeKlovet(directory, arguments, -1);
+  return child;
+}
+
+BoundedResult RunBounded(const BoundedRun& run) {
+  BoundedResult result{-1, false, "", 0};
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  if (run.reader_closed) close(pipe_fds[0]);
+  const pid_t child = fork();
+  if (child == 0) BecomeKlovet(run.directory, run.arguments, pipe_fds[1]);
+  close(pipe_fds[1]);
+  const Clock::time_point deadline = Deadline(run.seconds);
+  if (!run.reader_closed) Collect(pipe_fds[0], deadline, result.output);
+  result.status = WaitFor(child, MillisecondsLeft(deadline) / 1000.0, &result.max_rss_kib);
+  if (result.status < 0) {
+    result.timed_out = true;
+    kill(child, SIGKILL);
+    result.status = WaitFor(child, 10);
+  }
+  if (!run.reader_closed) close(pipe_fds[0]);
+  return result;
+}
+
+}  // namespace testing_support

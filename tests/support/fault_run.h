@@ -1,0 +1,43 @@
+// Runs the built klovet as a child with the limits a fault test needs: a
+// deadline, the peak memory, and a standard output whose reader may be gone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct BoundedRun {
+  std::string directory;
+  std::vector<std::string> arguments;
+  double seconds = 30;         // killed after this
+  bool reader_closed = false;  // standard output is a pipe nobody reads
+};
+
+struct BoundedResult {
+  int status;  // exit status, or 128 + signal
+  bool timed_out;
+  std::string output;
+  long max_rss_kib;  // the child's peak resident memory
+};
+
+BoundedResult RunBounded(const BoundedRun& run);
+
+// Starts klovet with standard input and output on /dev/null, in its own
+// process group, without waiting; SIGINT and SIGPIPE start at their default
+// disposition and no signal is blocked.
+pid_t StartKlovet(const std::string& directory, const std::vector<std::string>& arguments);
+
+// In a forked child before exec: every signal the tests send at its default
+// and unblocked, whatever the test runner handed down.
+void ResetSignalsForChild();
+
+// Exec of the built klovet with the arguments; returns only on failure.
+void ExecKlovet(const std::vector<std::string>& arguments);
+
+// waitpid for up to seconds; the status as above, -1 when still running.
+int WaitFor(pid_t child, double seconds, long* max_rss_kib = nullptr);
+
+}  // namespace testing_support
