@@ -1,0 +1,315 @@
+#include "dosproc/copy_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
+
+#include "platform/channels.h"
+#include "platform/dos_machine.h"
+#include "platform/dos_name.h"
+#include "platform/dos_services.h"
+#include "platform/failure.h"
+#include "support/copy_tmpfs.h"
+#include "support/drives_cwd.h"
+#include "support/temp_dir.h"
+
+namespace dosproc {
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::SavedDirectory;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string DosPath(std::string host) {
+  for (char& c : host)
+    if (c == '/') c = '\\';
+  return "C:" + host;
+}
+
+// Bytes that a text copy would change: NUL, CR, LF, Ctrl-Z, high bytes.
+std::string Bytes(size_t count) {
+  std::string bytes(count, '\0');
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 251) % 256);
+  return bytes;
+}
+
+time_t StampTime() {
+  std::tm t{};
+  t.tm_year = 2019 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 4;
+  t.tm_hour = 17;  // a time word above 7FFFh
+  t.tm_min = 6;
+  t.tm_sec = 8;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+void SetModified(const std::string& path, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+time_t Modified(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
+}
+
+// No channel and no DOS handle of the program is open.
+bool NothingOpen() {
+  for (int number = 1; number <= platform::ChannelTable::kChannels; ++number)
+    if (platform::Channels().IsOpen(number)) return false;
+  for (uint16_t handle = 5; handle < 20; ++handle)
+    if (platform::HostDescriptor(handle) >= 0) return false;
+  return true;
+}
+
+int FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+// The test runs in Work, a mixed-case directory of a fresh tree, with the
+// source SRC.BIN there.
+class CopyFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(work_.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(work_.c_str()), 0);
+    WriteFile(source_, Bytes(1000));
+    SetModified(source_, StampTime());
+  }
+  void TearDown() override { platform::Channels().CloseAllQuietly(); }
+
+  // Opens a file of the caller's own as channel 3.
+  void OpenCallersChannel() {
+    WriteFile(dir_ / "other.txt", "other");
+    platform::Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+  }
+
+  SavedDirectory saved_;
+  TempDir dir_;
+  const std::string work_ = dir_ / "Work";
+  const std::string source_ = work_ + "/src.bin";
+  const std::string dos_work_ = DosPath(work_);
+};
+
+TEST_F(CopyFileTest, CopiesTheBytesAndTheDateAndTime) {
+  for (size_t size : {0, 1, 1000, 32767, 32768, 65534, 65535, 100 * 1024}) {
+    SCOPED_TRACE(size);
+    WriteFile(source_, Bytes(size));
+    SetModified(source_, StampTime());
+    const std::string copy = work_ + "/copy" + std::to_string(size) + ".bin";
+    OpenCallersChannel();
+    ASSERT_EQ(CopyFile(dos_work_ + "\\SRC.BIN", DosPath(copy)), 0);
+    EXPECT_EQ(ReadFile(copy), Bytes(size));
+    EXPECT_EQ(Modified(copy), StampTime());
+    EXPECT_EQ(ReadFile(source_), Bytes(size));
+    EXPECT_TRUE(NothingOpen());  // the caller's channel too
+  }
+}
+
+// The copy over a longer file leaves exactly the source's bytes.
+TEST_F(CopyFileTest, OverALongerDestinationLeavesNoTail) {
+  for (size_t size : {0, 10, 40000}) {
+    SCOPED_TRACE(size);
+    WriteFile(source_, Bytes(size));
+    WriteFile(work_ + "/old.bin", std::string(100 * 1024, 'Z'));
+    ASSERT_EQ(CopyFile("src.bin", dos_work_ + "\\OLD.BIN"), 0);
+    EXPECT_EQ(ReadFile(work_ + "/old.bin"), Bytes(size));
+  }
+}
+
+TEST_F(CopyFileTest, AReadOnlySourceIsCopied) {
+  ASSERT_EQ(chmod(source_.c_str(), 0444), 0);
+  ASSERT_EQ(CopyFile(DosPath(source_), dos_work_ + "\\COPY.BIN"), 0);
+  EXPECT_EQ(ReadFile(work_ + "/copy.bin"), Bytes(1000));
+}
+
+// Without a separator the destination is in the current directory and its
+// directory is not tested; with one it is.
+TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {
+  struct Case {
+    std::string destination;
+    std::string host;
+    uint64_t changes;
+  };
+  const std::vector<Case> cases = {
+      {"COPY.BIN", work_ + "/copy.bin", 0},
+      {"out.bin", work_ + "/out.bin", 0},
+      {"  nEw.BiN ", work_ + "/new.bin", 0},
+      {dos_work_ + "\\SUB.BIN", work_ + "/sub.bin", 2},
+      {DosPath(dir_.path()) + "/WORK/SLASH.BIN", work_ + "/slash.bin", 2},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = platform::DosMachine::Instance().RequestCount(0x21, 0x3B);
+    EXPECT_EQ(CopyFile("SRC.BIN", c.destination), 0) << c.destination;
+    EXPECT_EQ(ReadFile(c.host), Bytes(1000)) << c.destination;
+    EXPECT_EQ(platform::DosMachine::Instance().RequestCount(0x21, 0x3B) - before, c.changes)
+        << c.destination;
+  }
+}
+
+// Codes given before anything is opened: no file is made, the caller's
+// channel stays open.
+TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
+  ASSERT_EQ(symlink(source_.c_str(), (work_ + "/link.bin").c_str()), 0);
+  const std::string upper_work = platform::DosUpper(dos_work_);
+  struct Case {
+    std::string source, destination;
+    int16_t result;
+  };
+  const std::vector<Case> cases = {
+      {dos_work_ + "\\SRC.BIN", dos_work_ + "\\SRC.BIN", 11},
+      {"  " + platform::DosLower(dos_work_) + "\\src.bin ", " " + upper_work + "\\SRC.BIN", 11},
+      // The current directory comes in the host's case.
+      {"SRC.BIN", upper_work + "\\SRC.BIN", 11},
+      {"src.bin", "SRC.BIN", 11},
+      // One host file under two names.
+      {"SRC.BIN", dos_work_ + "\\..\\WORK\\.\\SRC.BIN", 11},
+      {"SRC.BIN", dos_work_ + "\\LINK.BIN", 11},
+      {"Q:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 1},
+      {"SRC.BIN", "Q:\\NEW.BIN", 2},
+      {"SRC.BIN", "", 2},
+      {"MISSING.BIN", dos_work_ + "\\NEW.BIN", 10},
+      {dos_work_ + "\\NO\\SRC.BIN", dos_work_ + "\\NEW.BIN", 10},
+  };
+  OpenCallersChannel();
+  for (const Case& c : cases) {
+    EXPECT_EQ(CopyFile(c.source, c.destination), c.result) << c.source << " " << c.destination;
+    EXPECT_FALSE(Exists(work_ + "/new.bin"));
+    EXPECT_EQ(ReadFile(source_), Bytes(1000));
+    EXPECT_TRUE(platform::Channels().IsOpen(3));
+  }
+}
+
+// A copy that is gone once the files are closed: the state of channel 1's
+// descriptor under /proc, which goes with it.
+TEST_F(CopyFileTest, CopyNotFoundAfterwardsGivesSeven) {
+  if (!Exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc here";
+  WriteFile(source_, "");
+  OpenCallersChannel();
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);  // channel 1 gets this descriptor next
+  EXPECT_EQ(CopyFile("SRC.BIN", "C:\\PROC\\SELF\\FDINFO\\" + std::to_string(probe)), 7);
+  EXPECT_TRUE(NothingOpen());
+}
+
+// Failures of the file operations themselves end the run.
+TEST_F(CopyFileTest, FileFailuresAreRaised) {
+  struct Case {
+    std::string source, destination;
+    int open_channel;  // 0: none
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"SRC.BIN", dos_work_ + "\\MISSING\\NEW.BIN", 0, 76},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 1, 55},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 2, 55},
+      {"A:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 0, 71},
+      {"SRC.BIN", "B:\\NEW.BIN", 0, 71},
+      {"SRC.BIN", dos_work_, 0, 75},
+  };
+  WriteFile(dir_ / "other.txt", "other");
+  for (const Case& c : cases) {
+    if (c.open_channel != 0)
+      platform::Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
+    EXPECT_EQ(FailureOf([&c] { CopyFile(c.source, c.destination); }), c.failure)
+        << c.source << " " << c.destination;
+    platform::Channels().CloseAllQuietly();
+    EXPECT_EQ(ReadFile(source_), Bytes(1000));
+  }
+}
+
+// On a full tmpfs: code 3, and only a destination that this copy created
+// goes again.
+TEST_F(CopyFileTest, TooLittleRoomGivesThree) {
+  WriteFile(source_, Bytes(100 * 1024));
+  const std::string full = dir_ / "full";
+  ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+  const std::string source = DosPath(source_);
+  const int result = testing_support::RunOnTmpfs(full, "64k", [&] {
+    WriteFile(full + "/old.bin", "keep");
+    SetModified(full + "/old.bin", StampTime());
+    WriteFile(dir_ / "other.txt", "other");
+    platform::Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != 3) return 1;
+    if (Exists(full + "/new.bin") || !NothingOpen()) return 2;
+    if (CopyFile(source, DosPath(full) + "\\OLD.BIN") != 3) return 3;
+    if (ReadFile(full + "/old.bin") != "keep" || Modified(full + "/old.bin") != StampTime())
+      return 4;
+    if (!NothingOpen()) return 5;
+    WriteFile(source_, "small");  // room enough: copied
+    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != 0) return 6;
+    return ReadFile(full + "/new.bin") == "small" ? 0 : 7;
+  });
+  if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(CopyFileTest, CheckFreeSpace) {
+  struct Case {
+    std::string drive;
+    double needed;
+    int16_t result;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"c", 0, 0, "C"},  {"C:\\", 1024, 0, "C"}, {"c", 1e18, 1, "C"}, {"a", 0, 3, "A"},
+      {"B:", 1, 3, "B"}, {"q", 0, 2, "q"},       {"", 0, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::string drive = c.drive;
+    EXPECT_EQ(CheckFreeSpace(drive, c.needed), c.result) << c.drive;
+    EXPECT_EQ(drive, c.after) << c.drive;
+  }
+}
+
+// Room on large disks is counted in 64 bits: neither wrapped nor lost.
+TEST_F(CopyFileTest, CheckFreeSpaceOnLargeDisks) {
+  const std::string big = dir_ / "big";
+  ASSERT_EQ(mkdir(big.c_str(), 0755), 0);
+  struct Case {
+    const char* size;
+    double fits, too_much;
+  };
+  for (const Case& c : {Case{"8g", 8e9, 9e9}, Case{"300t", 2.8e14, 3e14}}) {
+    const int result = testing_support::RunOnTmpfs(big, c.size, [&c] {
+      std::string drive = "c";
+      if (CheckFreeSpace(drive, c.fits) != 0) return 1;
+      return CheckFreeSpace(drive, c.too_much) == 1 ? 0 : 2;
+    });
+    if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
+    EXPECT_EQ(result, 0) << c.size;
+  }
+}
+
+TEST_F(CopyFileTest, HandlesAndStamps) {
+  int32_t missing = OpenHandle(dos_work_ + "\\MISSING.BIN");
+  EXPECT_EQ(missing, 2);  // DOS's error code in place of a handle
+  int32_t handle = OpenHandle("SRC.BIN");
+  ASSERT_GE(handle, 5);
+  int32_t time = 0, date = 0;
+  FileStamp(0, handle, time, date);
+  EXPECT_EQ(time, static_cast<int16_t>(17 << 11 | 6 << 5 | 4));  // sign-extended
+  EXPECT_EQ(date, 39 << 9 | 3 << 5 | 4);
+  int32_t later = static_cast<int16_t>(17 << 11 | 8 << 5 | 4);  // two minutes on
+  FileStamp(1, handle, later, date);
+  CloseHandle(handle);
+  EXPECT_EQ(Modified(source_), StampTime() + 120);
+  EXPECT_TRUE(NothingOpen());
+}
+
+}  // namespace
+}  // namespace dosproc
