@@ -21,18 +21,39 @@ bool IsLineControl(char c) {
 
 }  // namespace
 
+#ifdef __SSE2__
+namespace {
+
+// Bit i set where byte p[i] is a line control, for the 16 bytes at p.
+uint64_t ControlMask16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kReturn)),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kLineFeed))),
+                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCtrlZ))));
+  return static_cast<uint16_t>(_mm_movemask_epi8(hits));
+}
+
+// The same for 64 bytes: most lines end inside the first window, so the
+// loop below rarely goes round and its branch is well predicted.
+uint64_t ControlMask64(const char* p) {
+  return ControlMask16(p) | ControlMask16(p + 16) << 16 | ControlMask16(p + 32) << 32 |
+         ControlMask16(p + 48) << 48;
+}
+
+}  // namespace
+#endif
+
 const char* FindLineControl(const char* begin, const char* end) {
   const char* p = begin;
 #ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8(kReturn), lf = _mm_set1_epi8(kLineFeed);
-  const __m128i nul = _mm_setzero_si128(), ctrl_z = _mm_set1_epi8(kCtrlZ);
+  for (; end - p >= 64; p += 64) {
+    const uint64_t mask = ControlMask64(p);
+    if (mask != 0) return p + __builtin_ctzll(mask);
+  }
   for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrl_z)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    const uint64_t mask = ControlMask16(p);
+    if (mask != 0) return p + __builtin_ctzll(mask);
   }
 #endif
   while (p < end && !IsLineControl(*p)) ++p;
@@ -56,7 +77,43 @@ void LineReader::TakeLineFeedAfterReturn() {
   if (!next.empty() && next[0] == kLineFeed) Take(1);
 }
 
+const char* LineReader::NextControl(const char* pos, const char* end) {
+  if (window_ != nullptr && pos >= window_ && pos < window_end_) {
+    const uint64_t ahead = controls_ & ~uint64_t{0} << (pos - window_);
+    if (ahead != 0) return window_ + __builtin_ctzll(ahead);
+    pos = window_end_;
+  }
+  window_ = nullptr;
+#ifdef __SSE2__
+  for (; end - pos >= 64; pos += 64) {
+    const uint64_t mask = ControlMask64(pos);
+    if (mask == 0) continue;
+    window_ = pos;
+    window_end_ = pos + 64;
+    controls_ = mask;
+    return pos + __builtin_ctzll(mask);
+  }
+#endif
+  return FindLineControl(pos, end);
+}
+
 std::string_view LineReader::ReadLine() {
+  // Most lines end in the buffer with CR LF, CR or LF, and at least one byte
+  // stays buffered after them, so the next look needs no refill.
+  const std::string_view bytes = input_.Peek();
+  const char* end = bytes.data() + bytes.size();
+  const char* control = NextControl(bytes.data(), end);
+  const size_t length = static_cast<size_t>(control - bytes.data());
+  if (end - control > 2 && (*control == kReturn || *control == kLineFeed) &&
+      length <= kMaxLineLength) {
+    Take(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
+    return bytes.substr(0, length);
+  }
+  window_ = nullptr;
+  return ReadLineSlowly();
+}
+
+std::string_view LineReader::ReadLineSlowly() {
   line_.clear();
   bool copied = false;  // the line is in line_, not a view of the buffer
   for (;;) {

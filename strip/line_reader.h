@@ -26,6 +26,11 @@ class LineReader {
   int64_t consumed() const { return consumed_; }
 
  private:
+  // The first line control at or after pos, from the controls already found
+  // in the window scanned last where it covers pos.
+  const char* NextControl(const char* pos, const char* end);
+  // Any line, whatever its end or length, and the end of the file.
+  std::string_view ReadLineSlowly();
   void Append(std::string_view piece);
   void Take(size_t count) {
     input_.Consume(count);
@@ -37,6 +42,11 @@ class LineReader {
   std::string line_;
   int64_t consumed_ = 0;
   bool ended_ = false;
+  // The window of the input buffer scanned last and the line controls in it
+  // (bit i for window_[i]); null once the buffer may have been refilled.
+  const char* window_ = nullptr;
+  const char* window_end_ = nullptr;
+  uint64_t controls_ = 0;
 };
 
 // The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
