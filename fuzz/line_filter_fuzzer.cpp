@@ -1,0 +1,139 @@
+// The line reader and the comment filter, run as the tool runs them: a file
+// read through an input channel, each line filtered, the result written
+// through an output channel. Checked against plain models of the reader and
+// the marker search, and for the filter's promises: code is never dropped, a
+// line written has no marker outside quoted text unless it was kept whole as
+// a metacommand, the result has CR LF line ends, and stripping it again
+// changes nothing.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/channels.h"
+#include "platform/failure.h"
+#include "strip/comment_filter.h"
+#include "strip/line_reader.h"
+#include "support/reference_text.h"
+#include "support/require.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using fuzz::Require;
+
+constexpr int kInput = 1;
+constexpr int kWork = 2;
+constexpr int kOutOfStringSpace = 14;
+// The input channel's buffer: filler in front of the fuzz bytes moves them
+// across its end, where a line is put together from two reads.
+constexpr size_t kChannelBuffer = 256 * 1024;
+constexpr size_t kFillerLines[] = {255, 4095, 32766, 32767};
+
+struct Stripped {
+  std::vector<std::string> lines;  // as the reader gave them
+  int failure = 0;
+};
+
+// The file: the first byte below 128 means the rest as it stands; otherwise
+// filler lines of 'x' end (byte & 127) bytes before the buffer's end. The
+// second byte picks the filler's line length and whether its last line is
+// left open, so that the fuzz bytes continue it.
+std::string Layout(const uint8_t* data, size_t size) {
+  if (size < 2 || data[0] < 128) return std::string(reinterpret_cast<const char*>(data), size);
+  const size_t pad = kChannelBuffer - (data[0] & 127);
+  const size_t line = kFillerLines[data[1] & 3] + 1;
+  const bool open_end = (data[1] & 4) != 0;
+  std::string text;
+  text.reserve(pad + size);
+  for (size_t i = 0; i + line <= pad; i += line) text.append(line - 1, 'x').push_back('\n');
+  const size_t rest = pad % line;
+  if (rest > 0) text.append(open_end ? rest : rest - 1, 'x').append(open_end ? "" : "\n");
+  return text.append(reinterpret_cast<const char*>(data) + 2, size - 2);
+}
+
+void FilterLines(Stripped& result) {
+  strip::LineReader reader(platform::Channels()[kInput]);
+  platform::Channel& work = platform::Channels()[kWork];
+  while (!reader.AtEnd()) {
+    const std::string_view line = reader.ReadLine();
+    result.lines.emplace_back(line);
+    const strip::Filtered filtered = strip::FilterLine(line);
+    if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(filtered.text);
+  }
+}
+
+// Strips the file `from` into `to` through the program's channels.
+Stripped Strip(const char* from, const char* to) {
+  Stripped result;
+  platform::ChannelTable& channels = platform::Channels();
+  int lock = -1;
+  try {
+    channels.OpenInput(kInput, from);
+    lock = channels.OpenOutput(kWork, to);
+    FilterLines(result);
+    channels.CloseAll();
+  } catch (const platform::Failure& failure) {
+    result.failure = failure.number;
+    channels.CloseAllQuietly();
+  }
+  if (lock >= 0) close(lock);
+  return result;
+}
+
+bool OnlyBlanksAndTabs(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+void CheckVerdict(std::string_view line, const strip::Filtered& filtered) {
+  const size_t pos = fuzz::ReferenceMarkerPos(line);
+  Require(strip::MarkerPos(line) == pos, "the marker is the first one outside quoted text");
+  const bool whole = pos == 0 || fuzz::ReferenceIsMetacommand(line, pos);
+  const std::string_view code = line.substr(0, pos == 0 ? line.size() : pos - 1);
+  const bool blank_code = code.size() <= strip::kShortCodeLength && OnlyBlanksAndTabs(code);
+  switch (filtered.verdict) {
+    case strip::Verdict::kKeep:
+      Require(whole && filtered.text == line, "a line kept is the line whole");
+      break;
+    case strip::Verdict::kCut:
+      Require(!whole && !blank_code && filtered.text == code, "a line cut is its code part");
+      Require(strip::MarkerPos(filtered.text) == 0, "a line cut keeps no marker");
+      break;
+    case strip::Verdict::kDrop:
+      Require(!whole && blank_code, "only a blank code part is dropped");
+      break;
+  }
+}
+
+// What the work file must hold for these lines, each verdict checked.
+std::string Expected(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    const strip::Filtered filtered = strip::FilterLine(line);
+    CheckVerdict(line, filtered);
+    if (filtered.verdict != strip::Verdict::kDrop) out.append(filtered.text).append("\r\n");
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::InTempTree tree;
+  const std::string text = Layout(data, size);
+  fuzz::WriteWholeFile("in.bas", text.data(), text.size());
+  const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
+  const Stripped first = Strip("IN.BAS", "OUT.BAS");
+  Require(first.lines == reference.lines, "the lines read are the file's lines");
+  Require(first.failure == (reference.too_long ? kOutOfStringSpace : 0),
+          "only a line over 32767 bytes ends the reading, with failure 14");
+  if (first.failure != 0) return 0;
+  const std::string output = fuzz::ReadWholeFile("out.bas");
+  Require(output == Expected(first.lines), "the work file holds the filtered lines with CR LF");
+  const Stripped second = Strip("OUT.BAS", "AGAIN.BAS");
+  Require(second.failure == 0 && fuzz::ReadWholeFile("again.bas") == output,
+          "stripping the result again changes nothing");
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include "support/reference_text.h"
+
+namespace fuzz {
+namespace {
+
+constexpr size_t kMaxLine = 32767;
+
+struct Cursor {
+  std::string_view text;
+  size_t at = 0;
+  bool AtEnd() const { return at >= text.size() || text[at] == '\x1a'; }
+};
+
+// One line from the cursor on; false when it grew too long.
+bool NextLine(Cursor& in, std::string& line) {
+  line.clear();
+  while (in.at < in.text.size()) {
+    const char c = in.text[in.at];
+    if (c == '\x1a') break;
+    ++in.at;
+    if (c == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
+    if (c == '\r' || c == '\n') break;
+    if (c != '\0') line += c;
+  }
+  return line.size() <= kMaxLine;
+}
+
+}  // namespace
+
+ReferenceLines SplitLines(std::string_view text) {
+  ReferenceLines result;
+  Cursor in{text};
+  std::string line;
+  while (!in.AtEnd()) {
+    if (!NextLine(in, line)) {
+      result.too_long = true;
+      break;
+    }
+    result.lines.push_back(line);
+  }
+  return result;
+}
+
+size_t ReferenceMarkerPos(std::string_view line) {
+  size_t quotes = 0;
+  for (size_t i = 0; i + 2 < line.size(); ++i) {
+    if (line[i] == '"') ++quotes;
+    const bool marker = line[i] == ' ' && line[i + 1] == '\'' && line[i + 2] == ' ';
+    if (marker && quotes % 2 == 0) return i + 1;
+  }
+  return 0;
+}
+
+bool ReferenceIsMetacommand(std::string_view line, size_t pos) {
+  size_t at = pos + 2;
+  while (at < line.size() && line[at] == ' ') ++at;
+  return at < line.size() && line[at] == '$';
+}
+
+}  // namespace fuzz

@@ -1,0 +1,28 @@
+// Slow, plain models of the line reader and the marker search, byte by byte,
+// for the fuzz targets to hold the fast code against.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+struct ReferenceLines {
+  std::vector<std::string> lines;  // the lines before the end, or before the one too long
+  bool too_long = false;           // a line of more than 32767 bytes ends the reading
+};
+
+// CR, CR LF and LF end a line, NUL bytes are dropped, Ctrl-Z ends the text,
+// the last line needs no end.
+ReferenceLines SplitLines(std::string_view text);
+
+// 1-based position of the first blank-apostrophe-blank with an even number of
+// double quotes before it, 0 when there is none.
+size_t ReferenceMarkerPos(std::string_view line);
+
+// The comment after the marker at pos, blanks skipped, begins with '$'.
+bool ReferenceIsMetacommand(std::string_view line, size_t pos);
+
+}  // namespace fuzz

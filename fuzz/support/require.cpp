@@ -1,0 +1,14 @@
+#include "support/require.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+void Require(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %s\n", property);
+  std::abort();
+}
+
+}  // namespace fuzz
