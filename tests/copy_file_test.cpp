@@ -149,7 +149,7 @@ TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {
       {"out.bin", work_ + "/out.bin", 0},
       {"  nEw.BiN ", work_ + "/new.bin", 0},
       {dos_work_ + "\\SUB.BIN", work_ + "/sub.bin", 2},
-      {DosPath(dir_.path()) + "/WORK/SLASH.BIN", work_ + "/slash.bin", 2},
+      {"../Work/slash.bin", work_ + "/slash.bin", 2},
   };
   for (const Case& c : cases) {
     const uint64_t before = platform::DosMachine::Instance().RequestCount(0x21, 0x3B);
@@ -175,6 +175,7 @@ TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
       // The current directory comes in the host's case.
       {"SRC.BIN", upper_work + "\\SRC.BIN", 11},
       {"src.bin", "SRC.BIN", 11},
+      {"MISSING.BIN", upper_work + "\\MISSING.BIN", 11},
       // One host file under two names.
       {"SRC.BIN", dos_work_ + "\\..\\WORK\\.\\SRC.BIN", 11},
       {"SRC.BIN", dos_work_ + "\\LINK.BIN", 11},

@@ -67,6 +67,23 @@ TEST_F(DrivesTest, CurrentDirectoryInTheHostsCase) {
   }
 }
 
+// Far longer than DOS's 64 bytes, and than PATH_MAX: given whole.
+TEST_F(DrivesTest, CurrentDirectoryOfALongHostPath) {
+  const std::string component(200, 'd');
+  constexpr int kDepth = 25;
+  std::string expected = DosPath(dir_.path());
+  for (int level = 0; level < kDepth; ++level) {
+    ASSERT_EQ(mkdir(component.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(component.c_str()), 0);
+    expected += "\\" + component;
+  }
+  EXPECT_EQ(CurrentDirectory(), expected + "\\");
+  for (int level = 0; level < kDepth; ++level) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(component.c_str()), 0);
+  }
+}
+
 TEST_F(DrivesTest, CheckDrive) {
   struct Case {
     std::string drive;
