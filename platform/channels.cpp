@@ -210,12 +210,14 @@ void ChannelTable::OpenInput(int number, const std::string& dos_name) {
 int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
   const HostName host = ResolveOrFail(dos_name, HostStep::kCreateWork);
-  if (host.exists) {
-    struct stat info;
-    if (lstat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kCreateWork);
-    if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
-    if (!S_ISREG(info.st_mode) || !OwnerMayWrite(info)) Fail(kAccessError);
+  struct stat found;
+  if (host.exists && lstat(host.path.c_str(), &found) == 0) {
+    if (OpenElsewhere(found)) Fail(kFileAlreadyOpen);
+    if (!S_ISREG(found.st_mode) || !OwnerMayWrite(found)) Fail(kAccessError);
+  } else if (host.exists && errno != ENOENT) {
+    FailHost(errno, HostStep::kCreateWork);
   }
+  // Gone since the lookup (another run renamed it away): created anew below.
   const int fd = open(host.path.c_str(),
                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
   if (fd < 0) FailHost(errno == ELOOP ? EACCES : errno, HostStep::kCreateWork);
