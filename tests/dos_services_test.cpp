@@ -191,13 +191,18 @@ uint64_t FreeProduct(const Registers& out) {
   return uint64_t{out.ax} * out.bx * out.cx;
 }
 
-// Other programs write to this file system meanwhile: the known sizes are
-// checked on a tmpfs of their own below.
+// Other programs write to this file system meanwhile: the answer is taken
+// while the free space holds still, and the known sizes are checked on a
+// tmpfs of their own below.
 TEST(DosDrives, FreeSpaceOfTheCurrentFileSystem) {
   for (uint16_t drive : {0, 3}) {
-    const uint64_t before = HostFreeBytes();
-    const Registers out = Dos(0x3600, 0, 0, drive);
-    const uint64_t after = HostFreeBytes();
+    uint64_t before = 0, after = 1;
+    Registers out{};
+    for (int attempt = 0; attempt < 20 && before != after; ++attempt) {
+      before = HostFreeBytes();
+      out = Dos(0x3600, 0, 0, drive);
+      after = HostFreeBytes();
+    }
     EXPECT_LE(FreeProduct(out), std::max(before, after)) << drive;
     EXPECT_GE(FreeProduct(out),
               std::min({before, after, kMaxCount * kMaxCount * kMaxCount}) / 100 * 99)
