@@ -5,8 +5,10 @@
 #include <string>
 
 #include "dosproc/registers.h"
+#include "platform/break_keys.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
+#include "platform/terminal.h"
 #include "strip/run.h"
 #include "strip/status_screen.h"
 
@@ -65,6 +67,8 @@ int RunAndReport(const std::string& tail) {
 int main(int argc, char** argv) {
   // A closed standard output must not end the report half-way.
   signal(SIGPIPE, SIG_IGN);
+  // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
+  platform::SetSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
   Request(kSetBreakFlag, 0);
   const int status = RunAndReport(CommandTail(argc, argv));
