@@ -7,6 +7,7 @@
 
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
+#include "dosproc/request.h"
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
@@ -14,7 +15,6 @@
 namespace dosproc {
 namespace {
 
-constexpr int16_t kDosServices = 0x21;
 constexpr uint16_t kGetFreeSpace = 0x3600;
 constexpr uint16_t kOpenForReading = 0x3D00;
 constexpr uint16_t kCloseHandle = 0x3E00;
@@ -42,21 +42,9 @@ constexpr int16_t kNoSuchDrive = 2;
 constexpr int16_t kDriveNotReady = 3;
 constexpr int16_t kNotReady = 1;
 
+// Every request of the copy is one of DOS's.
 Registers Request(const Registers& in) {
-  int16_t number = kDosServices;
-  Registers out{};
-  CallInterrupt(number, in, out);
-  return out;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-bool Listed(const std::string& letter) {
-  return !letter.empty() && DriveList().find(letter) != std::string::npos;
+  return dosproc::Request(kDosServices, in);
 }
 
 bool IsFloppy(const std::string& letter) {

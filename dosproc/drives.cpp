@@ -3,20 +3,18 @@
 #include <algorithm>
 
 #include "dosproc/registers.h"
+#include "dosproc/request.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
 
 namespace dosproc {
 namespace {
 
-constexpr int16_t kDosServices = 0x21;
-constexpr int16_t kDiskServices = 0x13;
 constexpr uint16_t kGetCurrentDrive = 0x1900;
 constexpr uint16_t kChangeDirectory = 0x3B00;
 constexpr uint16_t kGetCurrentDirectory = 0x4700;
 constexpr uint16_t kVerifyOneSector = 0x0401;
 constexpr uint16_t kCylinderOneSectorOne = 0x0101;
-constexpr uint16_t kCarry = 0x0001;
 constexpr uint16_t kNoSuchDrive = 15;
 constexpr uint16_t kFirstProbed = 3;  // C
 constexpr uint16_t kLastProbed = 25;  // Y
@@ -34,17 +32,6 @@ constexpr int16_t kCannotChange = 1;
 constexpr int16_t kDirectoryDriveMissing = 2;
 constexpr int16_t kDirectoryDriveNotReady = 3;
 
-Registers Request(int16_t interrupt, const Registers& in) {
-  int16_t number = interrupt;
-  Registers out{};
-  CallInterrupt(number, in, out);
-  return out;
-}
-
-bool CarrySet(const Registers& r) {
-  return (r.flags & kCarry) != 0;
-}
-
 char DriveLetter(uint16_t drive_number) {
   return static_cast<char>(drive_number + 64);
 }
@@ -54,16 +41,6 @@ uint16_t CurrentDriveNumber() {
   Registers in{};
   in.ax = kGetCurrentDrive;
   return static_cast<uint16_t>((Request(kDosServices, in).ax & 0xFF) + 1);
-}
-
-bool Listed(const std::string& letter) {
-  return !letter.empty() && DriveList().find(letter) != std::string::npos;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
 bool Verify(int drive) {

@@ -1,14 +1,13 @@
 #include "dosproc/registers.h"
 
+#include "dosproc/request.h"
 #include "platform/dos_machine.h"
 
 namespace dosproc {
 namespace {
 
 constexpr uint16_t kKeepSegment = 0xFFFF;
-constexpr int16_t kDosServices = 0x21;
 constexpr uint16_t kGetAttributes = 0x4300;
-constexpr uint16_t kCarry = 0x0001;
 constexpr int16_t kNotFound = 10;
 
 }  // namespace
@@ -39,14 +38,12 @@ void CallInterrupt(int16_t& number, const Registers& in, Registers& out) {
 }
 
 int16_t FileExists(const std::string& name) {
-  Registers in{}, out{};
-  int16_t number = kDosServices;
+  Registers in{};
   platform::SegmentBuffer asciiz(name, true);
   in.ax = kGetAttributes;
   in.ds = DataSegment();
   in.dx = asciiz.offset();
-  CallInterrupt(number, in, out);
-  return (out.flags & kCarry) ? kNotFound : 0;
+  return CarrySet(Request(kDosServices, in)) ? kNotFound : 0;
 }
 
 }  // namespace dosproc

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dosproc/registers.h"
+#include "dosproc/request.h"
 #include "platform/break_keys.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kDosServices = 0x21;
 constexpr uint16_t kGetVersion = 0x3000;
 constexpr uint16_t kSetBreakFlag = 0x3301;
 
@@ -29,12 +29,10 @@ std::string CommandTail(int argc, char** argv) {
 }
 
 dosproc::Registers Request(uint16_t ax, uint16_t dx = 0) {
-  dosproc::Registers in{}, out{};
+  dosproc::Registers in{};
   in.ax = ax;
   in.dx = dx;
-  int16_t number = kDosServices;
-  dosproc::CallInterrupt(number, in, out);
-  return out;
+  return dosproc::Request(dosproc::kDosServices, in);
 }
 
 // 0 on DOS 2.10 or later, else the exit status of the refusal.

@@ -1,0 +1,28 @@
+// What every procedure does around a request: raise it, read the carry, and
+// trim the blanks of a name it was given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dosproc/registers.h"
+
+namespace dosproc {
+
+constexpr int16_t kDosServices = 0x21;
+constexpr int16_t kDiskServices = 0x13;
+
+// The registers that the interrupt leaves for `in`.
+Registers Request(int16_t interrupt, const Registers& in);
+
+inline bool CarrySet(const Registers& r) {
+  return (r.flags & 0x0001) != 0;
+}
+
+// Without leading and trailing blanks (20h only).
+std::string TrimBlanks(const std::string& text);
+
+// Whether letter is one of the drive letters DriveList gives.
+bool Listed(const std::string& letter);
+
+}  // namespace dosproc
