@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack, checks its control fields and
+# contents, unpacks it and runs the unpacked klovet on a sample file.
+#
+#   deb.sh CPACK BUILD_DIR
+set -euo pipefail
+cpack=$1 build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+
+need dpkg-deb dpkg
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+debs=("$work"/out/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "cpack made ${#debs[@]} packages"
+fi
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = klovet ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+if command -v dpkg-shlibdeps >/dev/null; then
+  field Depends | grep -q libc6 || fail "Depends is '$(field Depends)'"
+fi
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+[ -x "$root/usr/bin/klovet" ] || fail "no usr/bin/klovet"
+[ -f "$root/usr/share/man/man1/klovet.1" ] || fail "no usr/share/man/man1/klovet.1"
+[ ! -e "$root/usr/include" ] || fail "the tool's package holds the headers"
+
+# Kept, cut, dropped, quoted and metacommand lines, an LF-only line end, and
+# bytes after Ctrl-Z that only the backup keeps.
+run=$work/run
+mkdir "$run"
+q="'"
+printf '%b' "10 PRINT \"Hi\" $q greet\r\n    $q note\r\nX = 1 $q set x\nPRINT \"a $q b\"\r\n" \
+  "DIM A(9) $q \$DYNAMIC\r\nEND\x1a tail" >"$run/prog.bas"
+cp "$run/prog.bas" "$work/original"
+printf '%b' "10 PRINT \"Hi\"\r\nX = 1\r\nPRINT \"a $q b\"\r\nDIM A(9) $q \$DYNAMIC\r\nEND\r\n" \
+  >"$work/expected"
+
+status=0
+(cd "$run" && setsid -w "$root/usr/bin/klovet" prog.bas </dev/null >"$work/stdout") || status=$?
+[ $status -eq 0 ] || { cat -v "$work/stdout"; fail "klovet exited with $status"; }
+[ ! -s "$work/stdout" ] || { cat -v "$work/stdout"; fail "klovet printed something"; }
+cmp "$run/prog.bas" "$work/expected" || fail "prog.bas does not hold the filtered text"
+cmp "$run/prog.bak" "$work/original" || fail "prog.bak does not hold the input"
+[ "$(ls "$run")" = "$(printf 'prog.bak\nprog.bas')" ] || fail "left in the directory: $(ls "$run")"
+echo "the unpacked klovet stripped the sample"
