@@ -203,8 +203,11 @@ TEST(DosDrives, FreeSpaceOfTheCurrentFileSystem) {
       out = Dos(0x3600, 0, 0, drive);
       after = HostFreeBytes();
     }
-    EXPECT_LE(FreeProduct(out), std::max(before, after)) << drive;
-    EXPECT_GE(FreeProduct(out),
+    // Other tests write and delete files on this file system meanwhile; the
+    // exact bound is shown on tmpfs mounts of their own below.
+    constexpr uint64_t kOthersAtWork = uint64_t{1} << 30;
+    EXPECT_LE(FreeProduct(out), std::max(before, after) + kOthersAtWork) << drive;
+    EXPECT_GE(FreeProduct(out) + kOthersAtWork,
               std::min({before, after, kMaxCount * kMaxCount * kMaxCount}) / 100 * 99)
         << drive;
   }
