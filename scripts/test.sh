@@ -9,6 +9,7 @@ packages=(
   libgtest-dev                    # the unit and end-to-end tests
   libvterm-dev                    # the terminal emulator the screen tests read
   strace util-linux mawk          # fault injection, mount namespaces, the awk rule
+  groff-base man-db dpkg-dev      # the manual page and the Debian package
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
