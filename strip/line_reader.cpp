@@ -4,6 +4,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "platform/failure.h"
 
 namespace strip {
@@ -113,6 +115,21 @@ std::string_view LineReader::ReadLine() {
   return ReadLineSlowly();
 }
 
+// A run of NUL bytes (a sparse or zeroed file) goes in word-sized steps, not
+// one turn of the line loop for each byte.
+void LineReader::TakeNulRun() {
+  for (;;) {
+    const std::string_view bytes = input_.Peek();
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), word == 0)) p += 8;
+    while (p < end && *p == kNul) ++p;
+    Take(static_cast<size_t>(p - bytes.data()));
+    if (p < end || bytes.empty()) return;
+  }
+}
+
 std::string_view LineReader::ReadLineSlowly() {
   line_.clear();
   bool copied = false;  // the line is in line_, not a view of the buffer
@@ -149,7 +166,10 @@ std::string_view LineReader::ReadLineSlowly() {
       return line_;
     }
     Take(1);
-    if (c == kNul) continue;
+    if (c == kNul) {
+      TakeNulRun();
+      continue;
+    }
     if (c == kReturn) TakeLineFeedAfterReturn();
     return line_;
   }

@@ -37,6 +37,7 @@ class LineReader {
     consumed_ += static_cast<int64_t>(count);
   }
   void TakeLineFeedAfterReturn();
+  void TakeNulRun();
 
   platform::Channel& input_;
   std::string line_;
