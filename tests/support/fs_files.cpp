@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ void WriteRepeated(const std::string& path, const std::string& block, int64_t si
 }
 
 uint64_t FileDigest(const std::string& path) {
+  // Only a regular file has bytes to digest; a FIFO must not be waited on.
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return 0;
   uint64_t digest = 1469598103934665603ull;

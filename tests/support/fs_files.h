@@ -16,7 +16,7 @@ std::string OwnedBasicFiltered(const std::string& owner, int lines);
 // Writes size bytes made of block repeated (the last copy cut).
 void WriteRepeated(const std::string& path, const std::string& block, int64_t size);
 
-// A digest of a file's bytes (0 for a missing file).
+// A digest of a regular file's bytes (0 for a missing file or another kind).
 uint64_t FileDigest(const std::string& path);
 
 // The names in a directory, sorted.
