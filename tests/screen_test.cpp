@@ -97,11 +97,12 @@ TEST(Screen, FitRuleStartsATooLongPlainTextOnTheNextRow) {
   for (const FitCase& c : kFitCases) {
     Screen screen;
     screen.Locate(c.start.row, c.start.column);
-    const std::string text = "x" + std::string(c.length > 0 ? c.length - 1 : 0, 'y');
+    std::string text(static_cast<size_t>(c.length), 'y');
+    if (!text.empty()) text[0] = 'x';
     if (c.picture)
-      screen.WritePicture(text.substr(0, c.length));
+      screen.WritePicture(text);
     else
-      screen.Write(text.substr(0, c.length));
+      screen.Write(text);
     if (c.length > 0) {
       EXPECT_EQ(screen.At(c.first.row, c.first.column).code, 'x') << c.what;
     }

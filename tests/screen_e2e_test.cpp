@@ -1,0 +1,238 @@
+// The built klovet in a real 80x25 pseudo-terminal, its output fed into a
+// terminal emulator: the cells, colours and cursor the user sees, checked
+// against the screen map.
+#ifdef KLOVET_HAVE_VTERM
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_run.h"
+#include "support/screen_map.h"
+#include "support/temp_dir.h"
+#include "support/vterm_screen.h"
+
+namespace {
+
+using testing_support::Draw;
+using testing_support::EmulatedTerminal;
+using testing_support::ExpectScreen;
+using testing_support::PtyOptions;
+using testing_support::Repeat;
+using testing_support::RunInPty;
+using testing_support::ScreenText;
+using testing_support::StartScreen;
+using testing_support::TempDir;
+using testing_support::TodayText;
+using testing_support::WriteFile;
+
+// Replaces a whole row with a picture of its text and its colour letters.
+void SetRow(ScreenText& screen, int row, const std::string& text, const std::string& colours) {
+  screen.text[row - 1] = testing_support::TrimRight(text);
+  screen.colours[row - 1] = testing_support::TrimRight(colours);
+}
+
+void SetCursor(ScreenText& screen, int row, int column) {
+  screen.cursor_row = row;
+  screen.cursor_column = column;
+}
+
+// What the shell writes next lands at (row, column) in its own colours.
+void ExpectShellTextAt(EmulatedTerminal& terminal, int row, int column, const std::string& what) {
+  terminal.Feed("Z");
+  const testing_support::TerminalCell cell = terminal.At(row, column);
+  EXPECT_EQ(cell.character, U'Z') << what;
+  EXPECT_EQ(cell.foreground, -1) << what;
+  EXPECT_EQ(cell.background, -1) << what;
+}
+
+// "PRINT 1", 9 bytes: one block, so 100 % and the full bar at once.
+constexpr const char* kOneLine = "PRINT 1\r\n";
+
+const std::string kRule = Repeat(80, '-');
+const std::string kRuleColours = Repeat(80, 'W');
+
+TEST(ScreenEndToEnd, UsageLinesAtTheTerminalsCursor) {
+  TempDir dir;
+  const auto run = RunInPty(dir.path(), {});
+  EXPECT_EQ(run.status, 2);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  ScreenText expected;
+  for (int row = 1; row <= 25; ++row) Draw(expected, row, 1, Repeat(80, ' '), '?');
+  Draw(expected, 2, 1, "Syntax :   C>KLOVET <Filename.Ext>", ' ');
+  SetCursor(expected, 4, 1);
+  ExpectScreen(terminal.Read(), expected, "usage");
+  ExpectShellTextAt(terminal, 4, 1, "usage");
+}
+
+TEST(ScreenEndToEnd, MissingFileBlinksWithATone) {
+  TempDir dir;
+  const auto run = RunInPty(dir.path(), {"gone.bas"});
+  EXPECT_EQ(run.status, 1);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  ScreenText expected = StartScreen("GONE.BAS", TodayText());
+  //                    1        10        20        30        40        50
+  SetRow(expected, 9, "                                 File Not Found",
+         /*        */ "                                 BBBBBBBBBBBBBB");
+  SetCursor(expected, 10, 1);
+  ExpectScreen(terminal.Read(), expected, "missing file");
+  EXPECT_EQ(terminal.bells(), 1);
+  EXPECT_EQ(terminal.At(2, 1).character, U'\u2500');
+  ExpectShellTextAt(terminal, 10, 1, "missing file");
+}
+
+TEST(ScreenEndToEnd, EmptyFileShowsSizeZeroAndTheEmptyTrack) {
+  TempDir dir;
+  WriteFile(dir / "empty.bas", "");
+  const auto run = RunInPty(dir.path(), {"empty.bas"});
+  EXPECT_EQ(run.status, 0);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  ScreenText expected = StartScreen("EMPTY.BAS", TodayText());
+  SetRow(expected, 19,
+         "File Size :       0                                .............................",
+         "MMMMMMMMMMMMMMMMMMMM                               YYYYYYYYYYYYYYYYYYYYYYYYYYYYY");
+  SetCursor(expected, 19, 21);
+  ExpectScreen(terminal.Read(), expected, "empty file");
+  EXPECT_EQ(terminal.At(19, 52).character, U'\u2591');
+  ExpectShellTextAt(terminal, 19, 21, "empty file");
+}
+
+struct DroppedCase {
+  const char* what;
+  std::string input;
+  int cursor_row, cursor_column;  // the cursor past the edge shows in column 80
+  int shell_row, shell_column;    // where the shell's next character goes
+};
+
+const DroppedCase kDroppedCases[] = {
+    {"last line kept", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\nX = 1\r\n", 19,
+     80, 20, 1},
+    {"last line dropped", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\n", 10, 1, 10,
+     1},
+};
+
+TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
+  for (const DroppedCase& c : kDroppedCases) {
+    TempDir dir;
+    WriteFile(dir / "prog.bas", c.input);
+    const auto run = RunInPty(dir.path(), {"prog.bas"});
+    EXPECT_EQ(run.status, 0) << c.what;
+    EmulatedTerminal terminal(25, 80);
+    terminal.Feed(run.output);
+    ScreenText expected = StartScreen("PROG.BAS", TodayText());
+    SetRow(expected, 9, "                                 Rem lines :  2",
+           /*        */ "                                 RRRRRRRRRRRRRRR");
+    const std::string size = std::to_string(c.input.size());
+    SetRow(expected, 19,
+           "File Size :      " + size + "    Pos    1     100% Complete  " + Repeat(29, '#'),
+           "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
+    SetCursor(expected, c.cursor_row, c.cursor_column);
+    ExpectScreen(terminal.Read(), expected, c.what);
+    EXPECT_EQ(terminal.At(19, 80).character, U'\u2593') << c.what;
+    ExpectShellTextAt(terminal, c.shell_row, c.shell_column, c.what);
+  }
+}
+
+TEST(ScreenEndToEnd, NameOf59CharactersStartsOnTheRuleBelow) {
+  TempDir dir;
+  const std::string name = Repeat(55, 'n') + ".bas";
+  WriteFile(dir / name, kOneLine);
+  const auto run = RunInPty(dir.path(), {name});
+  EXPECT_EQ(run.status, 0);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  ScreenText expected = StartScreen(Repeat(55, 'N') + ".BAS", TodayText());
+  ASSERT_EQ(expected.Text(18), Repeat(55, 'N') + ".BAS" + Repeat(21, '-'));
+  SetRow(expected, 19, "File Size :       9    Pos    1     100% Complete  " + Repeat(29, '#'),
+         "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
+  SetCursor(expected, 19, 80);
+  ExpectScreen(terminal.Read(), expected, "long name");
+}
+
+TEST(ScreenEndToEnd, FailureReportStartsAtTheCursor) {
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kOneLine);
+  WriteFile(dir / "temp.dat", "keep");
+  chmod((dir / "temp.dat").c_str(), 0444);
+  const auto run = RunInPty(dir.path(), {"prog.bas"});
+  EXPECT_EQ(run.status, 1);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  const ScreenText shown = terminal.Read();
+  // CR LF after "PROG.BAS" on row 17, the report on row 18 in the shell's
+  // colours over the rule, CR LF.
+  const std::regex report(
+      "Path/File access error in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
+  const std::string text = shown.Text(18).substr(0, 62);
+  EXPECT_TRUE(std::regex_match(text, report)) << text;
+  ScreenText expected = StartScreen("PROG.BAS", TodayText());
+  SetRow(expected, 18, text + kRule.substr(62), Repeat(62, '?') + kRuleColours.substr(62));
+  SetCursor(expected, 19, 1);
+  ExpectScreen(shown, expected, "failure report");
+}
+
+TEST(ScreenEndToEnd, SmallerTerminalShowsWhatFits) {
+  TempDir dir;
+  PtyOptions options;
+  options.rows = 20;
+  options.columns = 60;
+  const auto run = RunInPty(dir.path(), {"gone.bas"}, options);
+  EXPECT_EQ(run.status, 1);
+  EmulatedTerminal terminal(20, 60);
+  terminal.Feed(run.output);
+  ScreenText expected = StartScreen("GONE.BAS", TodayText());
+  Draw(expected, 9, 34, "File Not Found", 'B');
+  expected.text.resize(20);
+  expected.colours.resize(20);
+  for (std::string& row : expected.text) row = testing_support::TrimRight(row.substr(0, 60));
+  for (std::string& row : expected.colours) row = testing_support::TrimRight(row.substr(0, 60));
+  SetCursor(expected, 10, 1);
+  ExpectScreen(terminal.Read(), expected, "20x60 terminal");
+}
+
+TEST(ScreenEndToEnd, AsciiStandInsWhereTheCharsetIsNotUtf8) {
+  TempDir dir;
+  PtyOptions options;
+  options.environment = {"TERM=xterm", "LANG=C"};
+  const auto run = RunInPty(dir.path(), {"gone.bas"}, options);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  EXPECT_EQ(terminal.At(2, 1).character, U'-');
+  EXPECT_EQ(terminal.At(9, 34).character, U'F');
+  EXPECT_EQ(run.output.find('\xE2'), std::string::npos);
+}
+
+TEST(ScreenEndToEnd, NothingIsDrawnOnADumbTerminal) {
+  TempDir dir;
+  PtyOptions options;
+  options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+  const auto run = RunInPty(dir.path(), {"gone.bas"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "\a");
+}
+
+TEST(ScreenEndToEnd, BytesSentGrowWithTimeNotWithLines) {
+  TempDir dir;
+  std::string input;
+  for (int line = 0; line < 1'000'000; ++line)
+    input += line % 2 ? " ' dropped\r\n" : "A = 1 ' cut\r\n";
+  WriteFile(dir / "big.bas", input);
+  const auto run = RunInPty(dir.path(), {"big.bas"});
+  EXPECT_EQ(run.status, 0);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  EXPECT_EQ(terminal.Read().Text(9), Repeat(33, ' ') + "Rem lines :  500000");
+  EXPECT_EQ(terminal.Read().Text(19).substr(0, 49),
+            "File Size : %12,500,000Pos %97657   100% Complete");
+  EXPECT_LT(run.output.size(), 64u * 1024) << "a frame per line?";
+}
+
+}  // namespace
+
+#endif  // KLOVET_HAVE_VTERM

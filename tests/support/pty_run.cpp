@@ -1,0 +1,74 @@
+#include "support/pty_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace testing_support {
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(30);
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+[[noreturn]] void StartChild(const std::string& directory,
+                             const std::vector<std::string>& arguments, const PtyOptions& options) {
+  const int null = open("/dev/null", O_RDONLY);
+  if (null < 0 || dup2(null, STDIN_FILENO) < 0 || chdir(directory.c_str()) != 0) _exit(127);
+  close(null);
+  std::vector<std::string> argv{KLOVET_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  execve(KLOVET_BINARY, Pointers(argv).data(), Pointers(options.environment).data());
+  _exit(127);
+}
+
+// Reads until the child's side of the terminal is closed or time is up.
+bool Drain(int master, std::string& output) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return true;  // EIO: every descriptor of the child's side is closed
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PtyResult RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
+                   const PtyOptions& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return {-1, ""};
+  if (child == 0) StartChild(directory, arguments, options);
+  PtyResult result{-1, ""};
+  const bool ended = Drain(master, result.output);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  if (ended) result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace testing_support
