@@ -15,7 +15,10 @@
 namespace platform {
 namespace {
 
-constexpr size_t kBufferSize = 256 * 1024;
+// Reads go through a buffer that stays in the processor's cache (a larger one
+// makes each copy out of the page cache slower); writes in larger pieces.
+constexpr size_t kInputBufferSize = 64 * 1024;
+constexpr size_t kOutputBufferSize = 128 * 1024;
 constexpr int kFileAlreadyOpen = 55;
 constexpr int kFileNotFound = 53;
 constexpr int kDiskFull = 61;
@@ -100,8 +103,9 @@ void Channel::Flush() {
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) {
       const int error = errno;
+      const size_t size = buffer_.size();
       buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(done));
-      buffer_.resize(kBufferSize);
+      buffer_.resize(size);
       end_ -= done;
       FailHost(error, HostStep::kWrite);
     }
@@ -131,7 +135,8 @@ void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
   mode_ = mode;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  if (mode != ChannelMode::kBinary) buffer_.resize(kBufferSize);
+  if (mode == ChannelMode::kInput) buffer_.resize(kInputBufferSize);
+  if (mode == ChannelMode::kOutput) buffer_.resize(kOutputBufferSize);
 }
 
 size_t Channel::ReadAt(char* into, size_t count) {
