@@ -121,8 +121,12 @@ TEST(BadInput, BinaryDataIsReadAsTextAndKeptWhole) {
   EXPECT_GT(text.size(), bytes.size() / 4);
   for (size_t i = 0; i < text.size(); ++i) {
     ASSERT_NE(text[i], '\0') << i;
-    if (text[i] == '\r') ASSERT_EQ(text[i + 1], '\n') << i;
-    if (text[i] == '\n') ASSERT_EQ(text[i - 1], '\r') << i;
+    if (text[i] == '\r') {
+      ASSERT_EQ(text[i + 1], '\n') << i;
+    }
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << i;
+    }
   }
 }
 
