@@ -341,6 +341,43 @@ void RenameFile(const std::string& from_dos, const std::string& to_dos) {
   if (failure != 0) Fail(failure);
 }
 
+namespace {
+
+// Errors of link(2) that mean the file system has no links at all.
+bool NoLinksHere(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+}  // namespace
+
+Backup MakeBackup(const std::string& input_dos, const std::string& backup_dos) {
+  const HostName input = ResolveOrFail(input_dos, HostStep::kRename);
+  if (!input.exists) Fail(kFileNotFound);
+  const HostName backup = ResolveOrFail(backup_dos, HostStep::kRename);
+  if (backup.exists) Fail(kFileAlreadyExists);
+  if (link(input.path.c_str(), backup.path.c_str()) == 0) return {input.path, backup.path, true};
+  if (!NoLinksHere(errno)) FailHost(errno, HostStep::kRename);
+  const int error = RenameNoReplace(input.path, backup.path);
+  if (error != 0) FailHost(error, HostStep::kRename);
+  return {input.path, backup.path, false};
+}
+
+void PutInPlace(const std::string& work_dos, const Backup& backup) {
+  const HostName work = ResolveDosName(work_dos);
+  int error = work.error;
+  if (error == 0 && !work.exists) error = ENOENT;
+  // Over the input's own name when it is still there, which the backup link keeps.
+  if (error == 0 && backup.linked && rename(work.path.c_str(), backup.input_path.c_str()) != 0)
+    error = errno;
+  if (error == 0 && !backup.linked) error = RenameNoReplace(work.path, backup.input_path);
+  if (error == 0) return;
+  if (backup.linked)
+    unlink(backup.backup_path.c_str());
+  else
+    RenameNoReplace(backup.backup_path, backup.input_path);
+  FailHost(error, HostStep::kRename);
+}
+
 void KillFile(const std::string& dos_name) {
   const HostName host = ResolveOrFail(dos_name, HostStep::kOther);
   if (!host.exists) Fail(kFileNotFound);

@@ -112,6 +112,19 @@ void RenameFile(const std::string& from_dos, const std::string& to_dos);
 int TryRenameFile(const std::string& from_dos, const std::string& to_dos);
 // Renames by host paths, with the same rule; returns the errno or 0.
 int RenameNoReplace(const std::string& from_path, const std::string& to_path);
+// The swap of a finished work file with its input, in two steps, such that
+// the input's bytes have a name at every moment. MakeBackup gives the input
+// its backup name as a second link (or, on a file system without links,
+// renames it there); PutInPlace then renames the work file to the input's
+// name and, when that fails, undoes the backup before it raises the failure.
+struct Backup {
+  std::string input_path;
+  std::string backup_path;
+  bool linked;  // the input still has its own name as well
+};
+Backup MakeBackup(const std::string& input_dos, const std::string& backup_dos);
+void PutInPlace(const std::string& work_dos, const Backup& backup);
+
 // Deletes a file.
 void KillFile(const std::string& dos_name);
 

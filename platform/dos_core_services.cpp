@@ -8,6 +8,7 @@
 #include "platform/break_keys.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/host_error.h"
 
 namespace platform {
 namespace {
@@ -68,14 +69,18 @@ void DeviceInformation(DosMachine&, CpuRegisters& r) {
 }
 
 // al 0: the attributes of ds:dx in cx; the carry when nothing of that name
-// can be found.
+// can be found. A device that fails on the way is DOS's critical error and
+// ends the run with its failure.
 void FileAttributes(DosMachine& machine, CpuRegisters& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
   const HostName host = ResolveDosName(name);
+  if (IsDeviceFailure(host.error)) FailHost(host.error, HostStep::kOther);
   if (host.error != 0) return SetError(r, DosErrorFor(host.error));
   struct stat info;
+  if (host.exists && stat(host.path.c_str(), &info) != 0 && IsDeviceFailure(errno))
+    FailHost(errno, HostStep::kOther);
   if (!host.exists || stat(host.path.c_str(), &info) != 0) return SetError(r, DosErrorFor(ENOENT));
   uint16_t attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
   if ((info.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;

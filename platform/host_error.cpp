@@ -1,6 +1,8 @@
 #include "platform/host_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/failure.h"
 
@@ -55,6 +57,10 @@ constexpr HostErrorRow kHostErrors[] = {
 
 constexpr int kOtherDeviceFailure = 57;
 
+// Device timeout, device fault, out of paper, device I/O error, device
+// unavailable, disk not ready, disk-media error.
+constexpr int kDeviceFailures[] = {24, 25, 27, 57, 68, 71, 72};
+
 }  // namespace
 
 int FailureNumber(int host_error, HostStep step) {
@@ -62,6 +68,13 @@ int FailureNumber(int host_error, HostStep step) {
     if (row.host_error == host_error && (row.step == step || row.step == kAnyStep))
       return row.number;
   return kOtherDeviceFailure;
+}
+
+bool IsDeviceFailure(int host_error) {
+  if (host_error == 0) return false;
+  const int number = FailureNumber(host_error, HostStep::kOther);
+  return std::find(std::begin(kDeviceFailures), std::end(kDeviceFailures), number) !=
+         std::end(kDeviceFailures);
 }
 
 void FailHost(int host_error, HostStep step) {

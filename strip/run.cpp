@@ -60,24 +60,14 @@ void FilterFile(int64_t file_size) {
   }
 }
 
-// Backup first, then the filtered text under the input's name; a second
-// rename that fails puts the input back under its own name.
-// The undo goes by the host names taken before the first rename, so that it
-// needs no directory lookup that a failing disk could refuse.
+// Backup first, then the filtered text under the input's name; the input's
+// bytes keep a name of their own whatever fails on the way.
 void SwapFiles(const std::string& file_name, const std::string& backup_name) {
   platform::SignalHold hold;
-  const platform::HostName input = platform::ResolveDosName(file_name);
-  const platform::HostName backup = platform::ResolveDosName(backup_name);
   platform::SetLocation(kStepRenameInput);
-  platform::RenameFile(file_name, backup_name);
+  const platform::Backup backup = platform::MakeBackup(file_name, backup_name);
   platform::SetLocation(kStepRenameWork);
-  const int failure = platform::TryRenameFile(kWorkFile, file_name);
-  if (failure == 0) return;
-  if (input.error == 0 && backup.error == 0)
-    platform::RenameNoReplace(backup.path, input.path);
-  else
-    platform::TryRenameFile(backup_name, file_name);
-  platform::Fail(failure);
+  platform::PutInPlace(kWorkFile, backup);
 }
 
 }  // namespace
@@ -112,7 +102,8 @@ int Run(const std::string& command_tail) {
   channels.CloseAll();
   // The filtered file gets the input's permissions only now, so a private
   // file's text is never readable by others on the way.
-  fchmod(work_lock.fd(), input.st_mode & 0777);
+  if (fchmod(work_lock.fd(), input.st_mode & 0777) != 0)
+    platform::FailHost(errno, platform::HostStep::kClose);
   SwapFiles(file_name, backup_name);
   return kCompleted;
 }

@@ -54,5 +54,12 @@ TEST(HostError, MapsHostErrorsToFailureNumbers) {
     EXPECT_EQ(FailureNumber(c.host_error, c.step), c.number) << c.host_error;
 }
 
+TEST(HostError, DeviceFailuresAreToldFromAnswersAboutNames) {
+  for (int error : {EIO, ENOMEDIUM, EMEDIUMTYPE, ENXIO, ETIMEDOUT})
+    EXPECT_TRUE(IsDeviceFailure(error)) << error;
+  for (int error : {0, ENOENT, ENOTDIR, ENAMETOOLONG, EACCES, ELOOP, ENOSPC})
+    EXPECT_FALSE(IsDeviceFailure(error)) << error;
+}
+
 }  // namespace
 }  // namespace platform
