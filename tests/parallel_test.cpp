@@ -22,12 +22,20 @@ std::string Owner(int n) {
   return "FILE" + std::to_string(n);
 }
 
+// Built piece by piece: GCC 12 warns wrongly about "f" + to_string(n) + "...".
+std::string NumberedName(const char* prefix, int n, const char* suffix) {
+  std::string name = prefix;
+  name += std::to_string(n);
+  name += suffix;
+  return name;
+}
+
 std::string FileName(int n) {
-  return "f" + std::to_string(n) + ".bas";
+  return NumberedName("f", n, ".bas");
 }
 
 std::string BackupFileName(int n) {
-  return "f" + std::to_string(n) + ".bak";
+  return NumberedName("f", n, ".bak");
 }
 
 struct Ended {
@@ -70,7 +78,7 @@ TEST(Parallel, SixtyFourRunsInTheirOwnDirectories) {
     TempDir base;
     std::vector<std::pair<std::string, std::string>> runs;
     for (int n = 0; n < kRuns; ++n) {
-      const std::string directory = base / ("d" + std::to_string(n));
+      const std::string directory = base / NumberedName("d", n, "");
       mkdir(directory.c_str(), 0755);
       WriteFile(directory + "/" + FileName(n), OwnedBasic(Owner(n), kLines));
       runs.emplace_back(directory, FileName(n));
