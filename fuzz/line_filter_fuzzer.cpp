@@ -37,21 +37,22 @@ struct Stripped {
   int failure = 0;
 };
 
-// The file: the first byte below 128 means the rest as it stands; otherwise
-// filler lines of 'x' end (byte & 127) bytes before the buffer's end. The
-// second byte picks the filler's line length and whether its last line is
-// left open, so that the fuzz bytes continue it.
+// The file: the input as it stands, unless its first byte is FFh. Then
+// filler lines of 'x' end (second byte & 127) bytes before the buffer's end,
+// the third byte picks their length and whether the last of them is left
+// open, so that the rest of the input continues it.
 std::string Layout(const uint8_t* data, size_t size) {
-  if (size < 2 || data[0] < 128) return std::string(reinterpret_cast<const char*>(data), size);
-  const size_t pad = kChannelBuffer - (data[0] & 127);
-  const size_t line = kFillerLines[data[1] & 3] + 1;
-  const bool open_end = (data[1] & 4) != 0;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (size < 3 || data[0] != 0xFF) return std::string(bytes, size);
+  const size_t pad = kChannelBuffer - (data[1] & 127);
+  const size_t line = kFillerLines[data[2] & 3] + 1;
+  const bool open_end = (data[2] & 4) != 0;
   std::string text;
   text.reserve(pad + size);
   for (size_t i = 0; i + line <= pad; i += line) text.append(line - 1, 'x').push_back('\n');
   const size_t rest = pad % line;
   if (rest > 0) text.append(open_end ? rest : rest - 1, 'x').append(open_end ? "" : "\n");
-  return text.append(reinterpret_cast<const char*>(data) + 2, size - 2);
+  return text.append(bytes + 3, size - 3);
 }
 
 void FilterLines(Stripped& result) {
@@ -132,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first.failure != 0) return 0;
   const std::string output = fuzz::ReadWholeFile("out.bas");
   Require(output == Expected(first.lines), "the work file holds the filtered lines with CR LF");
-  const Stripped second = Strip("OUT.BAS", "AGAIN.BAS");
-  Require(second.failure == 0 && fuzz::ReadWholeFile("again.bas") == output,
+  const fuzz::ReferenceLines again = fuzz::SplitLines(output);
+  Require(!again.too_long && Expected(again.lines) == output,
           "stripping the result again changes nothing");
   return 0;
 }

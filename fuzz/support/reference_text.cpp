@@ -11,16 +11,23 @@ struct Cursor {
   bool AtEnd() const { return at >= text.size() || text[at] == '\x1a'; }
 };
 
+bool IsLineControl(char c) {
+  return c == '\r' || c == '\n' || c == '\0' || c == '\x1a';
+}
+
 // One line from the cursor on; false when it grew too long.
 bool NextLine(Cursor& in, std::string& line) {
   line.clear();
-  while (in.at < in.text.size()) {
-    const char c = in.text[in.at];
-    if (c == '\x1a') break;
+  for (;;) {
+    size_t end = in.at;
+    while (end < in.text.size() && !IsLineControl(in.text[end])) ++end;
+    line.append(in.text.substr(in.at, end - in.at));
+    in.at = end;
+    if (end == in.text.size() || in.text[end] == '\x1a') break;
     ++in.at;
-    if (c == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
-    if (c == '\r' || c == '\n') break;
-    if (c != '\0') line += c;
+    if (in.text[end] == '\0') continue;
+    if (in.text[end] == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
+    break;
   }
   return line.size() <= kMaxLine;
 }
