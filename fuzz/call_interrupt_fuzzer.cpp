@@ -6,7 +6,7 @@
 // defined flags come back, a request whose segments are not the program's
 // leaves the segment's bytes alone, and nothing raises but failure 71 for
 // drives A and B. Runs inside a temporary directory, and puts back what a
-// request may change: the current directory and the break keys.
+// request may change: the current directory, the break keys, open handles.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@ constexpr size_t kHeader = 2 + sizeof(dosproc::Registers) + 1;
 constexpr size_t kMaxSegmentBytes = 4096;
 constexpr uint16_t kKeepSegment = 0xFFFF;
 constexpr int kDiskNotReady = 71;
+constexpr int16_t kDosServices = 0x21;
+constexpr uint16_t kOpenHandle = 0x3D, kCloseHandle = 0x3E;
 
 // Bits of the option byte: point a register at the bytes placed in the segment.
 constexpr uint8_t kDxAtBytes = 1, kSiAtBytes = 2, kDsIsData = 4, kEsIsData = 8;
@@ -94,6 +96,19 @@ void CheckAnswered(const Request& request, int16_t number, const dosproc::Regist
   Require((out.flags & ~platform::kDefinedFlags) == 0, "only defined flags come back");
 }
 
+// A handle the request opened is closed again, so every input starts with
+// the same free handles.
+void CloseOpened(const Request& request, const dosproc::Registers& out) {
+  if (request.number != kDosServices || (request.in.ax >> 8) != kOpenHandle) return;
+  if (out.flags & platform::kCarryFlag) return;
+  dosproc::Registers close_in{}, close_out{};
+  close_in.ax = kCloseHandle << 8;
+  close_in.bx = out.ax;
+  int16_t number = kDosServices;
+  dosproc::CallInterrupt(number, close_in, close_out);
+  Require((close_out.flags & platform::kCarryFlag) == 0, "a handle just opened closes");
+}
+
 void Call(const Request& request) {
   const bool outside = Effective(request.in.ds) != dosproc::DataSegment() &&
                        Effective(request.in.es) != dosproc::DataSegment();
@@ -107,6 +122,7 @@ void Call(const Request& request) {
     CheckOutOfRange(number, out, untouched);
   else
     CheckAnswered(request, number, out);
+  CloseOpened(request, out);
   if (!outside) return;
   CopySegment(After());
   Require(Before() == After(), "a request outside the segment leaves it alone");
