@@ -196,6 +196,36 @@ TEST(ScreenEndToEnd, SmallerTerminalShowsWhatFits) {
   ExpectScreen(terminal.Read(), expected, "20x60 terminal");
 }
 
+TEST(ScreenEndToEnd, ResizeDuringTheRunRedrawsWhole) {
+  TempDir dir;
+  std::string input;
+  for (int line = 0; line < 2'000'000; ++line) input += "A = 1 ' cut\r\n";
+  WriteFile(dir / "big.bas", input);
+  PtyOptions options;
+  options.resize_rows = 20;
+  options.resize_columns = 60;
+  const auto run = RunInPty(dir.path(), {"big.bas"}, options);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_GT(run.resized_at, 0u);
+  ASSERT_LT(run.resized_at, run.output.size()) << "the run ended before the resize";
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(std::string_view(run.output).substr(0, run.resized_at));
+  terminal.Resize(20, 60);
+  terminal.Feed(std::string_view(run.output).substr(run.resized_at));
+  ScreenText expected = StartScreen("BIG.BAS", TodayText());
+  Draw(expected, 19, 52, Repeat(29, '.'), 'Y');
+  Draw(expected, 19, 1, "File Size : %26,000,000 ", 'M');
+  Draw(expected, 19, 24, "Pos %203125 ", 'P');
+  Draw(expected, 19, 37, "100% Complete", 'c');
+  Draw(expected, 19, 52, Repeat(29, '#'), 'R');
+  expected.text.resize(20);
+  expected.colours.resize(20);
+  for (std::string& row : expected.text) row = testing_support::TrimRight(row.substr(0, 60));
+  for (std::string& row : expected.colours) row = testing_support::TrimRight(row.substr(0, 60));
+  SetCursor(expected, 19, 60);
+  ExpectScreen(terminal.Read(), expected, "resized to 20x60");
+}
+
 TEST(ScreenEndToEnd, AsciiStandInsWhereTheCharsetIsNotUtf8) {
   TempDir dir;
   PtyOptions options;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,18 +34,45 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   _exit(127);
 }
 
-// Reads until the child's side of the terminal is closed or time is up.
-bool Drain(int master, std::string& output) {
-  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+winsize Size(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  return size;
+}
+
+enum class Read { kData, kNothing, kClosed };
+
+// One read of what the child sent, waiting up to wait_ms for it.
+Read ReadOnce(int master, std::string& output, int wait_ms) {
   char buffer[65536];
+  pollfd ready{master, POLLIN, 0};
+  if (poll(&ready, 1, wait_ms) <= 0) return Read::kNothing;
+  const ssize_t got = read(master, buffer, sizeof buffer);
+  if (got > 0) output.append(buffer, static_cast<size_t>(got));
+  if (got > 0 || (got < 0 && errno == EINTR)) return Read::kData;
+  return Read::kClosed;  // EIO: every descriptor of the child's side is closed
+}
+
+void Resize(int master, pid_t child, const PtyOptions& options, PtyResult& result) {
+  kill(child, SIGSTOP);
+  while (ReadOnce(master, result.output, 50) == Read::kData) {
+  }
+  result.resized_at = result.output.size();
+  const winsize size = Size(options.resize_rows, options.resize_columns);
+  ioctl(master, TIOCSWINSZ, &size);
+  kill(child, SIGCONT);
+}
+
+// Reads until the child's side of the terminal is closed or time is up.
+bool Drain(int master, pid_t child, const PtyOptions& options, PtyResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  bool resize = options.resize_rows > 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got > 0) {
-      output.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      return true;  // EIO: every descriptor of the child's side is closed
+    if (ReadOnce(master, result.output, 100) == Read::kClosed) return true;
+    if (resize && !result.output.empty()) {
+      Resize(master, child, options, result);
+      resize = false;
     }
   }
   return false;
@@ -54,15 +82,13 @@ bool Drain(int master, std::string& output) {
 
 PtyResult RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
                    const PtyOptions& options) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
+  winsize size = Size(options.rows, options.columns);
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return {-1, ""};
   if (child == 0) StartChild(directory, arguments, options);
   PtyResult result{-1, ""};
-  const bool ended = Drain(master, result.output);
+  const bool ended = Drain(master, child, options, result);
   if (!ended) kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

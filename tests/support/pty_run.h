@@ -14,11 +14,17 @@ struct PtyOptions {
   int columns = 80;
   // The child's whole environment.
   std::vector<std::string> environment = {"TERM=xterm", "LANG=C.UTF-8"};
+  // When set, the terminal is resized to this once the child has sent its
+  // first bytes: the child is stopped, its output so far read, the size
+  // changed (which sends it SIGWINCH) and the child continued.
+  int resize_rows = 0;
+  int resize_columns = 0;
 };
 
 struct PtyResult {
   int status;  // exit status, 128 + signal, or -1 when it had to be killed
   std::string output;
+  size_t resized_at = 0;  // how much of output came before the resize
 };
 
 PtyResult RunInPty(const std::string& directory, const std::vector<std::string>& arguments,

@@ -49,6 +49,12 @@ void EmulatedTerminal::Feed(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void EmulatedTerminal::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+}
+
 TerminalCell EmulatedTerminal::At(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(vterm_), VTermPos{row - 1, column - 1}, &cell);

@@ -26,6 +26,8 @@ class EmulatedTerminal {
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
   void Feed(std::string_view bytes);
+  // The emulator's window changes size, as the user's would.
+  void Resize(int rows, int columns);
 
   // Row and column from 1.
   TerminalCell At(int row, int column) const;
