@@ -20,6 +20,9 @@ namespace platform {
 namespace {
 
 constexpr int64_t kFrameIntervalMs = 40;
+// The clock is read about this often, every `stride` changes of the model.
+constexpr int64_t kCheckIntervalMs = 4;
+constexpr int kMaxStride = 1024;
 constexpr size_t kFrameBufferSize = 32 * 1024;
 // A cell the model never holds, so every cell differs from it.
 constexpr Cell kUnknownCell{0, Colours{0xFF, 0xFF}};
@@ -121,11 +124,13 @@ void Terminal::TakeOver() {
   out_ += kHideCursor;
   Invalidate();
   next_frame_ms_ = 0;
+  countdown_ = stride_ = 1;
 }
 
 void Terminal::Refresh(Screen& screen) {
-  if (mode_ != Mode::kScreen) return;
+  if (mode_ != Mode::kScreen || --countdown_ > 0) return;
   const int64_t now = CoarseNowMs();
+  AdaptStride(now);
   if (now < next_frame_ms_) return;
   next_frame_ms_ = now + kFrameIntervalMs;
   SendFrame(screen);
@@ -142,6 +147,19 @@ void Terminal::Finish(Screen& screen) {
     Flush();
     mode_ = Mode::kDone;
   }
+}
+
+// Many changes a millisecond read the clock rarely; slow ones every time.
+void Terminal::AdaptStride(int64_t now) {
+  const int64_t since = now - last_check_ms_;
+  if (since >= kFrameIntervalMs)
+    stride_ = 1;
+  else if (since < kCheckIntervalMs / 2)
+    stride_ = std::min(stride_ * 2, kMaxStride);
+  else if (since > kCheckIntervalMs * 2)
+    stride_ = std::max(stride_ / 2, 1);
+  countdown_ = stride_;
+  last_check_ms_ = now;
 }
 
 void Terminal::ReadSize() {

@@ -28,7 +28,9 @@ class Terminal {
   void WriteStream(std::string_view text, Colours colours);
   // Clears the terminal whole; from now on it shows the model.
   void TakeOver();
-  // A frame of the changed cells, unless the last frame is under 40 ms old.
+  // Called after the model changed: a frame of the changed cells, unless the
+  // last frame is under 40 ms old. The clock is read only every so many
+  // changes, as many as come in about 4 ms.
   void Refresh(Screen& screen);
   // The last state, the cursor where the model's stands, the pen reset.
   void Finish(Screen& screen);
@@ -36,6 +38,7 @@ class Terminal {
  private:
   enum class Mode { kOff, kIdle, kStream, kScreen, kDone };
 
+  void AdaptStride(int64_t now);
   void ReadSize();
   void Invalidate();
   void SendFrame(Screen& screen);
@@ -53,6 +56,9 @@ class Terminal {
   int columns_ = kScreenColumns;  // columns of the model the terminal can show
   int width_ = kScreenColumns;    // the terminal's own width
   int64_t next_frame_ms_ = 0;
+  int64_t last_check_ms_ = 0;
+  int stride_ = 1;     // changes of the model between two looks at the clock
+  int countdown_ = 1;  // changes left until the next look
   // What the terminal shows, and where its cursor and pen stand (0: unknown).
   std::array<Screen::Row, kScreenRows> shown_{};
   int at_row_ = 0;
