@@ -101,7 +101,7 @@ int BarLength(int64_t percent) {
 }
 
 std::string DateText(int month, int day, int year) {
-  char text[16];
+  char text[32];
   snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
   return text;
 }
