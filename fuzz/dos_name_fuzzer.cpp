@@ -2,7 +2,9 @@
 // exactly the components it spells, matched without regard to case: the host
 // path has the same components in the same order, is absolute only when the
 // name starts at the root, and so a name without ".." that does not start at
-// the root stays inside the current directory. Drives A and B are failure
+// the root stays inside the current directory. Each component is the entry
+// spelled exactly so when there is one, else the first match in byte order,
+// and a name not there yet is lower case. Drives A and B are failure
 // 71, other letters than C a missing path; nothing else raises.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -97,6 +99,38 @@ void CheckInside(const std::string& root, const platform::HostName& host) {
           "a name without '..' that does not start at the root stays inside");
 }
 
+// What a component must become in dir: its exact spelling when dir holds
+// it, else the first entry in byte order that matches without regard to
+// case, else its lower-case form. Empty when dir cannot be listed.
+std::string ExpectedEntry(const std::string& dir, const std::string& component) {
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return "";
+  const std::string wanted = platform::DosUpper(component);
+  std::string best;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name == component) best = name;
+    if (best == component) break;
+    if (platform::DosUpper(name) == wanted && (best.empty() || name < best)) best = name;
+  }
+  closedir(stream);
+  return best.empty() ? platform::DosLower(component) : best;
+}
+
+void CheckChosenEntries(const Spelled& spelled, const platform::HostName& host) {
+  const std::vector<std::string> parts = Components(host.path, IsSlash);
+  std::string dir = spelled.rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& component = spelled.components[i];
+    const bool step = component == "." || component == "..";
+    const std::string expected =
+        step ? component : ExpectedEntry(dir.empty() ? "." : dir, component);
+    Require(expected.empty() || parts[i] == expected,
+            "an exact spelling wins, else the first match in byte order, else lower case");
+    dir += (dir.empty() || dir.back() == '/' ? "" : "/") + parts[i];
+  }
+}
+
 void CheckExistence(const platform::HostName& host) {
   struct stat info;
   const bool present = lstat(host.path.c_str(), &info) == 0;
@@ -108,6 +142,7 @@ void CheckResolved(const std::string& root, const Spelled& spelled,
                    const platform::HostName& host) {
   Require(spelled.drive == 0 || spelled.drive == 'C', "only drive C resolves");
   CheckSpelledPath(spelled, host);
+  CheckChosenEntries(spelled, host);
   CheckExistence(host);
   if (!spelled.rooted && !HasParentStep(spelled)) CheckInside(root, host);
 }
