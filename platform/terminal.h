@@ -22,6 +22,8 @@ class Terminal {
 
   // The controlling terminal's descriptor, or -1.
   int fd() const { return fd_; }
+  // Whether the terminal shows the model now (after TakeOver, before Finish).
+  bool Showing() const { return mode_ == Mode::kScreen; }
 
   // Before the model is shown: text at the terminal's own cursor, in the
   // given colours, control characters passed through.

@@ -77,11 +77,14 @@ std::string Today() {
   return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
+// The run's display, made before main: the per-line steps reach it without
+// a check of whether it exists yet.
+platform::Screen the_screen;
+platform::Terminal the_terminal;
+StatusDisplay the_display(the_screen, &the_terminal);
+
 StatusDisplay& TheDisplay() {
-  static platform::Screen screen;
-  static platform::Terminal terminal;
-  static StatusDisplay display(screen, &terminal);
-  return display;
+  return the_display;
 }
 
 }  // namespace
@@ -153,49 +156,60 @@ void StatusDisplay::DrawStatusRow(int64_t fileSize) {
   Changed();
 }
 
-void StatusDisplay::ShowPosition(int64_t readBlocks) {
-  if (readBlocks == shown_position_) return;
-  shown_position_ = readBlocks;
-  At(kBarRow, 24, kLightGreen, kRed);
-  screen_.WritePicture(FillPicture(kPositionPicture, readBlocks).view());
-  Changed();
+// The terminal is offered a frame every this many blocks read (64 KiB); it
+// sends one only when the last is 40 ms old.
+constexpr int64_t kBlocksBetweenFrames = 512;
+
+void StatusDisplay::FrameCheck() {
+  next_frame_blocks_ = progress_blocks_ + kBlocksBetweenFrames;
+  if (terminal_ == nullptr || !terminal_->Showing()) return;
+  Sync();
+  terminal_->Refresh(screen_);
 }
 
-void StatusDisplay::ShowProgress(int64_t readBlocks, int64_t fileSize) {
-  if (readBlocks == progress_blocks_ && fileSize == progress_size_) {
-    screen_.SetPen(after_progress_);
-    return;
+void StatusDisplay::Sync() {
+  if (position_ != drawn_position_) DrawPosition();
+  if (progress_blocks_ >= 0) {
+    const int64_t percent = Percent(progress_blocks_, SizeBlocks(progress_size_));
+    if (percent != drawn_percent_) DrawProgress(percent);
   }
-  progress_blocks_ = readBlocks;
-  progress_size_ = fileSize;
-  const int64_t percent = Percent(readBlocks, SizeBlocks(fileSize));
-  if (percent == shown_percent_) {
-    screen_.SetPen(after_progress_);
-    return;
-  }
-  shown_percent_ = percent;
+  if (count_ != drawn_count_) DrawCounter();
+  if (last_ == Step::kPosition) screen_.SetPen(after_position_);
+  if (last_ == Step::kProgress) screen_.SetPen(after_progress_);
+  if (last_ == Step::kDropped) screen_.SetPen(after_counter_);
+}
+
+void StatusDisplay::DrawPosition() {
+  drawn_position_ = position_;
+  At(kBarRow, 24, kLightGreen, kRed);
+  screen_.WritePicture(FillPicture(kPositionPicture, position_).view());
+  after_position_ = screen_.pen();
+}
+
+void StatusDisplay::DrawProgress(int64_t percent) {
+  drawn_percent_ = percent;
   At(kBarRow, 37, kLightCyan, kBlue);
   screen_.WritePicture(FillPicture(kPercentPicture, percent).view());
   At(kBarRow, kBarColumn, kYellow, kRed);
   screen_.Write(View(kBar, static_cast<size_t>(BarLength(percent))));
   after_progress_ = screen_.pen();
-  Changed();
 }
 
 // The label never changes once drawn, so later counts write the number only,
 // from the column the label ends before.
-void StatusDisplay::ShowDropped(int64_t remCount) {
+void StatusDisplay::DrawCounter() {
   At(9, 34, kYellow, kRed);
-  if (counter_label_shown_)
+  if (drawn_count_ != 0)
     screen_.Locate(9, 34 + static_cast<int>(kCounterLabel.size()));
   else
     screen_.Write(kCounterLabel);
-  counter_label_shown_ = true;
-  screen_.WriteLine(PlainNumber(remCount).view());
-  Changed();
+  drawn_count_ = count_;
+  screen_.WriteLine(PlainNumber(count_).view());
+  after_counter_ = screen_.pen();
 }
 
 void StatusDisplay::Finish() {
+  Sync();
   if (terminal_ != nullptr) terminal_->Finish(screen_);
 }
 

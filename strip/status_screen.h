@@ -41,9 +41,11 @@ int BarLength(int64_t percent);
 std::string DateText(int month, int day, int year);
 
 // The steps above, drawing into a screen model and, when given, showing it
-// on a terminal. Each step sets its own cursor and colours; a per-line step
-// whose shown value did not change leaves the cells alone and only puts the
-// cursor and colours where its write would have left them.
+// on a terminal. Each step sets its own cursor and colours. The per-line
+// steps only note their values, so that a run of millions of lines costs a
+// few stores a line: Sync draws what changed since the last time and leaves
+// the cursor and colours where the last step's write would have left them.
+// The model is synced before every frame the terminal gets and at the end.
 class StatusDisplay {
  public:
   explicit StatusDisplay(platform::Screen& screen, platform::Terminal* terminal = nullptr)
@@ -53,23 +55,44 @@ class StatusDisplay {
   void DrawStartScreen(std::string_view fileName, std::string_view date);
   void ShowNotFound();
   void DrawStatusRow(int64_t fileSize);
-  void ShowPosition(int64_t readBlocks);
-  void ShowProgress(int64_t readBlocks, int64_t fileSize);
-  void ShowDropped(int64_t remCount);
+  void ShowPosition(int64_t readBlocks) {
+    position_ = readBlocks;
+    last_ = Step::kPosition;
+  }
+  void ShowProgress(int64_t readBlocks, int64_t fileSize) {
+    progress_blocks_ = readBlocks;
+    progress_size_ = fileSize;
+    last_ = Step::kProgress;
+    if (readBlocks >= next_frame_blocks_) FrameCheck();
+  }
+  void ShowDropped(int64_t remCount) {
+    count_ = remCount;
+    last_ = Step::kDropped;
+  }
+  void Sync();
   void Finish();
 
  private:
+  enum class Step { kNone, kPosition, kProgress, kDropped };
+
   void At(int row, int column, int foreground, int background);
   void Changed();
+  void FrameCheck();
+  void DrawPosition();
+  void DrawProgress(int64_t percent);
+  void DrawCounter();
 
   platform::Screen& screen_;
   platform::Terminal* terminal_;
-  int64_t shown_position_ = -1;
-  int64_t progress_blocks_ = -1;
-  int64_t progress_size_ = -1;
-  int64_t shown_percent_ = -1;
-  platform::Pen after_progress_;
-  bool counter_label_shown_ = false;
+  // The values noted, and the ones the model shows.
+  int64_t position_ = -1, drawn_position_ = -1;
+  int64_t progress_blocks_ = -1, progress_size_ = -1, drawn_percent_ = -1;
+  int64_t count_ = 0, drawn_count_ = 0;
+  Step last_ = Step::kNone;
+  // Where each per-line write left the cursor and colours.
+  platform::Pen after_position_, after_progress_, after_counter_;
+  // The read position at which the terminal is next offered a frame.
+  int64_t next_frame_blocks_ = 0;
 };
 
 }  // namespace strip

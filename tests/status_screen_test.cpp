@@ -190,6 +190,7 @@ TEST(StatusDisplay, StatusRowAndCounterAfterLines) {
       model.display.ShowProgress(blocks, c.file_size);
       if (drop) model.display.ShowDropped(dropped++);
     }
+    model.display.Sync();
     const ScreenText actual = FromModel(model.screen);
     if (c.colours19.empty()) {
       EXPECT_EQ(actual.Text(19).substr(0, c.row19.size()), c.row19) << c.what;
@@ -213,6 +214,7 @@ TEST(StatusDisplay, CounterGrowsFromColumn46) {
   model.display.DrawStartScreen("PROG.BAS", kDate);
   for (const int64_t count : {1, 9, 10, 12345}) {
     model.display.ShowDropped(count);
+    model.display.Sync();
     const std::string digits = std::to_string(count);
     const ScreenText actual = FromModel(model.screen);
     EXPECT_EQ(actual.Text(9), Repeat(33, ' ') + "Rem lines :  " + digits);
@@ -228,18 +230,22 @@ TEST(StatusDisplay, UnchangedValuesLeaveTheCellsAlone) {
   model.display.DrawStatusRow(1000 * 128);
   model.display.ShowPosition(5);
   model.display.ShowProgress(5, 1000 * 128);
+  model.display.Sync();
   const platform::Pen after = model.screen.pen();
   model.display.ShowDropped(1);
+  model.display.Sync();
   model.screen.TakeDirty();
   // Same position; then a new position at the same percentage.
   for (const int64_t blocks : {5, 6}) {
     model.display.ShowPosition(5);
     model.display.ShowProgress(blocks, 1000 * 128);
+    model.display.Sync();
     EXPECT_FALSE(model.screen.AnyDirty()) << blocks;
     EXPECT_EQ(model.screen.pen().cursor, after.cursor) << blocks;
     EXPECT_EQ(model.screen.pen().colours, after.colours) << blocks;
   }
   model.display.ShowPosition(6);
+  model.display.Sync();
   EXPECT_TRUE(model.screen.RowDirty(19));
 }
 
