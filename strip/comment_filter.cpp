@@ -27,8 +27,7 @@ constexpr size_t kWindow = 64;
 constexpr size_t kWindowStep = kWindow - 2;
 
 bool OddBits(uint64_t bits) {
-  for (int shift = 32; shift > 0; shift /= 2) bits ^= bits >> shift;
-  return (bits & 1) != 0;
+  return __builtin_parityll(bits) != 0;
 }
 
 uint64_t LowBits(size_t count) {
@@ -87,6 +86,8 @@ bool IsMetacommand(std::string_view line, size_t pos) {
 }  // namespace
 
 size_t MarkerPos(std::string_view line) {
+  // Most lines hold no apostrophe at all.
+  if (std::memchr(line.data(), kApostrophe, line.size()) == nullptr) return 0;
   // Windows of 64 bytes, each 62 on from the last, so that every apostrophe
   // is seen with both its neighbours in one window.
   bool odd = false;  // an odd number of quotes in line[0, base)
