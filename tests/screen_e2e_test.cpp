@@ -139,6 +139,18 @@ TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
   }
 }
 
+TEST(ScreenEndToEnd, CountGoesPast32767WithoutWrapping) {
+  std::string input;
+  for (int line = 0; line < 33000; ++line) input += " ' c\r\n";
+  TempDir dir;
+  WriteFile(dir / "prog.bas", input);
+  const auto run = RunInPty(dir.path(), {"prog.bas"});
+  EXPECT_EQ(run.status, 0);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  EXPECT_EQ(terminal.Read().Text(9), Repeat(33, ' ') + "Rem lines :  33000");
+}
+
 TEST(ScreenEndToEnd, NameOf59CharactersStartsOnTheRuleBelow) {
   TempDir dir;
   const std::string name = Repeat(55, 'n') + ".bas";

@@ -212,7 +212,7 @@ TEST(StatusDisplay, StatusRowAndCounterAfterLines) {
 TEST(StatusDisplay, CounterGrowsFromColumn46) {
   Model model;
   model.display.DrawStartScreen("PROG.BAS", kDate);
-  for (const int64_t count : {1, 9, 10, 12345}) {
+  for (const int64_t count : {1, 9, 10, 12345, 40000}) {
     model.display.ShowDropped(count);
     model.display.Sync();
     const std::string digits = std::to_string(count);
