@@ -10,6 +10,7 @@ packages=(
   libvterm-dev                    # the terminal emulator the screen tests read
   strace util-linux mawk          # fault injection, mount namespaces, the awk rule
   groff-base man-db dpkg-dev      # the manual page and the Debian package
+  clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
