@@ -37,8 +37,16 @@ class Channel {
     }
   }
   void WriteLine(std::string_view line) {
-    Write(line);
-    Write("\r\n");
+    if (line.size() + 2 > buffer_.size() - end_) {
+      Write(line);
+      Write("\r\n");
+      return;
+    }
+    char* to = buffer_.data() + end_;
+    line.copy(to, line.size());
+    to[line.size()] = '\r';
+    to[line.size() + 1] = '\n';
+    end_ += line.size() + 2;
   }
 
   // Binary: count bytes from (or to) the channel's position, which moves on.

@@ -24,8 +24,6 @@ constexpr int64_t kFrameIntervalMs = 40;
 constexpr int64_t kCheckIntervalMs = 4;
 constexpr int kMaxStride = 1024;
 constexpr size_t kFrameBufferSize = 32 * 1024;
-// A cell the model never holds, so every cell differs from it.
-constexpr Cell kUnknownCell{0, Colours{0xFF, 0xFF}};
 
 constexpr std::string_view kClearWhole = "\x1b[H\x1b[2J";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -171,12 +169,17 @@ void Terminal::ReadSize() {
   columns_ = std::min(width_, kScreenColumns);
 }
 
-// The whole terminal is cleared and every cell of the model will be sent.
+// The whole terminal is cleared in the colours of the model's blank cells
+// (an erase takes the pen's background), so the next frame compares every
+// row with blanks and sends only the cells that are not.
 void Terminal::Invalidate() {
-  pen_known_ = false;
+  const Cell blank;
   out_ += kResetPen;
+  pen_known_ = false;
+  SetColours(blank.colours);
   out_ += kClearWhole;
-  for (Screen::Row& row : shown_) row.fill(kUnknownCell);
+  for (Screen::Row& row : shown_) row.fill(blank);
+  redraw_all_ = true;
   at_row_ = at_column_ = 0;
 }
 
@@ -187,13 +190,14 @@ void Terminal::SendFrame(Screen& screen) {
     Invalidate();
   }
   for (int row = 1; row <= rows_; ++row) DrawRow(screen, row);
+  redraw_all_ = false;
   screen.TakeDirty();
   Flush();
 }
 
 void Terminal::DrawRow(const Screen& screen, int row) {
   Screen::Row& shown = shown_[row - 1];
-  if (!screen.RowDirty(row) && shown[0] != kUnknownCell) return;
+  if (!screen.RowDirty(row) && !redraw_all_) return;
   const Screen::Row& cells = screen.RowCells(row);
   for (int column = 1; column <= columns_; ++column) {
     if (cells[column - 1] == shown[column - 1]) continue;

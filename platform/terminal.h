@@ -58,6 +58,7 @@ class Terminal {
   int columns_ = kScreenColumns;  // columns of the model the terminal can show
   int width_ = kScreenColumns;    // the terminal's own width
   int64_t next_frame_ms_ = 0;
+  bool redraw_all_ = false;  // the next frame compares every row, dirty or not
   int64_t last_check_ms_ = 0;
   int stride_ = 1;     // changes of the model between two looks at the clock
   int countdown_ = 1;  // changes left until the next look
