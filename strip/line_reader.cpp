@@ -62,13 +62,6 @@ const char* FindLineControl(const char* begin, const char* end) {
   return p;
 }
 
-bool LineReader::AtEnd() {
-  if (ended_) return true;
-  const std::string_view bytes = input_.Peek();
-  ended_ = bytes.empty() || bytes[0] == kCtrlZ;
-  return ended_;
-}
-
 void LineReader::Append(std::string_view piece) {
   if (line_.size() + piece.size() > kMaxLineLength) platform::Fail(kOutOfStringSpace);
   line_.append(piece);

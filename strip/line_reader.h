@@ -19,7 +19,12 @@ class LineReader {
   explicit LineReader(platform::Channel& input) : input_(input) {}
 
   // No byte left, or the next one is Ctrl-Z. Consumes nothing.
-  bool AtEnd();
+  bool AtEnd() {
+    if (ended_) return true;
+    const std::string_view bytes = input_.Peek();
+    ended_ = bytes.empty() || bytes[0] == '\x1a';
+    return ended_;
+  }
   // The next line without its end. The view stays valid until the next call.
   std::string_view ReadLine();
   // Bytes consumed so far, line ends included.
