@@ -325,22 +325,6 @@ int RenameNoReplace(const std::string& from_path, const std::string& to_path) {
   return 0;
 }
 
-int TryRenameFile(const std::string& from_dos, const std::string& to_dos) {
-  const HostName from = ResolveDosName(from_dos);
-  if (from.error != 0) return FailureNumber(from.error, HostStep::kRename);
-  if (!from.exists) return kFileNotFound;
-  const HostName to = ResolveDosName(to_dos);
-  if (to.error != 0) return FailureNumber(to.error, HostStep::kRename);
-  if (to.exists) return kFileAlreadyExists;
-  const int error = RenameNoReplace(from.path, to.path);
-  return error == 0 ? 0 : FailureNumber(error, HostStep::kRename);
-}
-
-void RenameFile(const std::string& from_dos, const std::string& to_dos) {
-  const int failure = TryRenameFile(from_dos, to_dos);
-  if (failure != 0) Fail(failure);
-}
-
 namespace {
 
 // Errors of link(2) that mean the file system has no links at all.

@@ -113,12 +113,8 @@ class ChannelTable {
 // The program's one table.
 ChannelTable& Channels();
 
-// Renames a file, never replacing one: a target that exists (matched without
-// regard to case) is failure 58, another file system 74.
-void RenameFile(const std::string& from_dos, const std::string& to_dos);
-// The same, giving the failure number instead of raising it (0 when renamed).
-int TryRenameFile(const std::string& from_dos, const std::string& to_dos);
-// Renames by host paths, with the same rule; returns the errno or 0.
+// Renames by host paths, never replacing a file: an existing target is
+// EEXIST, another file system EXDEV. Returns the errno or 0.
 int RenameNoReplace(const std::string& from_path, const std::string& to_path);
 // The swap of a finished work file with its input, in two steps, such that
 // the input's bytes have a name at every moment. MakeBackup gives the input

@@ -8,7 +8,6 @@
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
-#include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "strip/backup_name.h"
