@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -96,23 +97,24 @@ void Channel::Refill() {
   }
 }
 
-void Channel::Flush() {
+int Channel::TryFlush() {
   size_t done = 0;
-  while (done < end_) {
+  int failure = 0;
+  while (done < end_ && failure == 0) {
     const ssize_t put = write(fd_, buffer_.data() + done, end_ - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const int error = errno;
-      const size_t size = buffer_.size();
-      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(done));
-      buffer_.resize(size);
-      end_ -= done;
-      FailHost(error, HostStep::kWrite);
-    }
-    if (put == 0) Fail(kDiskFull);
-    done += static_cast<size_t>(put);
+    if (put < 0) failure = FailureNumber(errno, HostStep::kWrite);
+    if (put == 0) failure = kDiskFull;
+    if (put > 0) done += static_cast<size_t>(put);
   }
-  end_ = 0;
+  // What the host refused stays buffered.
+  std::memmove(buffer_.data(), buffer_.data() + done, end_ - done);
+  end_ -= done;
+  return failure;
+}
+
+void Channel::Flush() {
+  if (const int failure = TryFlush(); failure != 0) Fail(failure);
 }
 
 void Channel::Spill(std::string_view bytes) {
@@ -271,38 +273,34 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   channel.created_ = created;
 }
 
-void ChannelTable::Close(int number) {
+int ChannelTable::TryClose(int number) {
   Channel& channel = (*this)[number];
-  if (channel.mode_ == ChannelMode::kClosed) return;
+  if (channel.mode_ == ChannelMode::kClosed) return 0;
   // The descriptor is closed even when the last write fails; that failure wins.
-  bool flushed = true;
-  Failure flush_failure{};
-  if (channel.mode_ == ChannelMode::kOutput) {
-    try {
-      channel.Flush();
-    } catch (const Failure& failure) {
-      flushed = false;
-      flush_failure = failure;
-    }
-  }
+  int failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : 0;
   const int fd = channel.fd_;
   channel = Channel();
-  const int closed = close(fd);
-  if (!flushed) throw flush_failure;
-  if (closed != 0 && errno != EINTR) FailHost(errno, HostStep::kClose);
+  if (close(fd) != 0 && errno != EINTR && failure == 0)
+    failure = FailureNumber(errno, HostStep::kClose);
+  return failure;
 }
 
+void ChannelTable::Close(int number) {
+  if (const int failure = TryClose(number); failure != 0) Fail(failure);
+}
+
+// Every channel is closed; the first failure is raised after.
 void ChannelTable::CloseAll() {
-  for (int number = 1; number <= kChannels; ++number) Close(number);
+  int first_failure = 0;
+  for (int number = 1; number <= kChannels; ++number) {
+    const int failure = TryClose(number);
+    if (first_failure == 0) first_failure = failure;
+  }
+  if (first_failure != 0) Fail(first_failure);
 }
 
 void ChannelTable::CloseAllQuietly() noexcept {
-  for (int number = 1; number <= kChannels; ++number) {
-    try {
-      Close(number);
-    } catch (const Failure&) {
-    }
-  }
+  for (int number = 1; number <= kChannels; ++number) TryClose(number);
 }
 
 ChannelTable& Channels() {

@@ -65,6 +65,8 @@ class Channel {
   void Attach(int fd, ChannelMode mode, const struct stat& info);
   void Refill();
   void Spill(std::string_view bytes);
+  // Writes the buffer out: the failure number, or 0.
+  int TryFlush();
   void Flush();
 
   ChannelMode mode_ = ChannelMode::kClosed;
@@ -105,6 +107,8 @@ class ChannelTable {
 
  private:
   Channel& Free(int number);
+  // Closes one channel, writing its buffer first: the failure number, or 0.
+  int TryClose(int number);
   // Whether the file is open on a channel already.
   bool OpenElsewhere(const struct stat& info) const;
   Channel channels_[kChannels + 1];
