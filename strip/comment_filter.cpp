@@ -46,9 +46,9 @@ void AddChunk(Window& window, const char* p, size_t offset) {
   window.quotes |= Matches16(bytes, kQuote) << offset;
 }
 
-// The count bytes (3 to 64) at p. From 16 bytes on, four loads that stay
-// inside the text (the last ones overlap the others) and no branch on the
-// length; a shorter text is copied out first.
+// The count bytes (3 to 64) at p. From 16 bytes on, loads of 16 that stay
+// inside the text (the last one overlaps the one before); a shorter text is
+// copied out first.
 Window ReadWindow(const char* p, size_t count) {
   Window window;
   if (count < 16) {
@@ -57,7 +57,7 @@ Window ReadWindow(const char* p, size_t count) {
     AddChunk(window, copy, 0);
     return window;
   }
-  for (size_t chunk = 0; chunk < kWindow; chunk += 16)
+  for (size_t chunk = 0; chunk < count; chunk += 16)
     AddChunk(window, p, std::min(chunk, count - 16));
   return window;
 }
