@@ -168,10 +168,13 @@ void StatusDisplay::FrameCheck() {
 }
 
 void StatusDisplay::Sync() {
-  if (position_ != drawn_position_) DrawPosition();
+  // A position wide enough to reach the percentage is covered by it again,
+  // as when every line wrote both.
+  const bool position_drawn = position_ != drawn_position_;
+  if (position_drawn) DrawPosition();
   if (progress_blocks_ >= 0) {
     const int64_t percent = Percent(progress_blocks_, SizeBlocks(progress_size_));
-    if (percent != drawn_percent_) DrawProgress(percent);
+    if (percent != drawn_percent_ || position_drawn) DrawProgress(percent);
   }
   if (count_ != drawn_count_) DrawCounter();
   if (last_ == Step::kPosition) screen_.SetPen(after_position_);

@@ -224,6 +224,22 @@ TEST(StatusDisplay, CounterGrowsFromColumn46) {
   }
 }
 
+TEST(StatusDisplay, AWidePositionIsCoveredByThePercentage) {
+  // "Pos %100000001 " runs to column 38; the percentage is written over it.
+  Model model;
+  const int64_t size = int64_t{200'000'000'000};
+  model.display.DrawStartScreen("PROG.BAS", kDate);
+  model.display.DrawStatusRow(size);
+  for (const int64_t blocks : {100'000'000, 100'000'001}) {
+    model.display.ShowPosition(blocks);
+    model.display.ShowProgress(blocks, size);
+    model.display.Sync();
+    const ScreenText actual = FromModel(model.screen);
+    EXPECT_EQ(actual.Text(19).substr(36, 13), "  6% Complete") << blocks;
+    EXPECT_EQ(actual.Colours(19).substr(36, 13), std::string(13, 'c')) << blocks;
+  }
+}
+
 TEST(StatusDisplay, UnchangedValuesLeaveTheCellsAlone) {
   Model model;
   model.display.DrawStartScreen("PROG.BAS", kDate);
