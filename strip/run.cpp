@@ -93,7 +93,7 @@ int Run(const std::string& command_tail) {
     platform::FailHost(errno, platform::HostStep::kOpenInput);
   platform::SetLocation(kStepOpenWork);
   const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
-  const int64_t file_size = channels[kInput].Length();
+  const int64_t file_size = input.st_size;
   DrawStatusRow(file_size);
   platform::SetLocation(kStepFilter);
   FilterFile(file_size);

@@ -20,15 +20,21 @@ struct Read {
   int64_t consumed;
 };
 
+// Closes the channels however the reading ends, so that no later test of
+// this process meets channel 1 still open.
+struct ClosesChannels {
+  ~ClosesChannels() { platform::Channels().CloseAllQuietly(); }
+};
+
 Read ReadAll(const std::string& bytes) {
   TempDir dir;
   WriteFile(dir / "in.bas", bytes);
+  const ClosesChannels closes;
   platform::Channels().OpenInput(1, dir / "in.bas");
   LineReader reader(platform::Channels()[1]);
   Read read;
   while (!reader.AtEnd()) read.lines.emplace_back(reader.ReadLine());
   read.consumed = reader.consumed();
-  platform::Channels().CloseAll();
   return read;
 }
 
@@ -92,7 +98,6 @@ TEST(LineReader, HoldsLinesUpToTheStringLimit) {
     ADD_FAILURE() << "a line of 32768 bytes was read";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.number, 14);
-    platform::Channels().CloseAllQuietly();
   }
 }
 

@@ -235,10 +235,8 @@ TEST(RunEndToEnd, FailuresLeaveTheInputUnchanged) {
     WriteFile(dir / "prog.bas", kInput);
     c.prepare(dir);
     const auto result = RunKlovet(dir.path(), c.arguments);
-    if (*c.report == '\0') {
-      EXPECT_EQ(result.status, 1) << c.what;
-    } else {
-      EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.status, 1) << c.what;
+    if (*c.report != '\0') {
       EXPECT_EQ(ReportText(result.output), c.report) << c.what << ": " << result.output;
     }
     EXPECT_EQ(ReadFile(dir / "prog.bas"), kInput) << c.what;

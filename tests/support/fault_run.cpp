@@ -83,12 +83,6 @@ int WaitFor(pid_t child, double seconds, long* max_rss_kib) {
   }
 }
 
-pid_t StartKlovet(const std::string& directory, const std::vector<std::string>& arguments) {
-  const pid_t child = fork();
-  if (child == 0) BecomeKlovet(directory, arguments, -1);
-  return child;
-}
-
 BoundedResult RunBounded(const BoundedRun& run) {
   BoundedResult result{-1, false, "", 0};
   int pipe_fds[2];

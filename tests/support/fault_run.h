@@ -25,11 +25,6 @@ struct BoundedResult {
 
 BoundedResult RunBounded(const BoundedRun& run);
 
-// Starts klovet with standard input and output on /dev/null, in its own
-// process group, without waiting; SIGINT and SIGPIPE start at their default
-// disposition and no signal is blocked.
-pid_t StartKlovet(const std::string& directory, const std::vector<std::string>& arguments);
-
 // In a forked child before exec: every signal the tests send at its default
 // and unblocked, whatever the test runner handed down.
 void ResetSignalsForChild();

@@ -27,7 +27,8 @@ KlovetResult RunKlovet(const std::string& directory, const std::vector<std::stri
       constexpr int kLimit = 32;
       const rlimit limit{kLimit, kLimit};
       setrlimit(RLIMIT_NOFILE, &limit);
-      while (open("/dev/null", O_RDONLY) < kLimit - 1 - free_files) {
+      int fd;
+      while ((fd = open("/dev/null", O_RDONLY)) >= 0 && fd < kLimit - 1 - free_files) {
       }
     }
     std::vector<char*> argv{const_cast<char*>(KLOVET_BINARY)};
