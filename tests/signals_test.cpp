@@ -34,14 +34,19 @@ class LongRun {
     digest = FileDigest(dir / "big.bas");
     child = std::make_unique<PtyChild>(dir.path(), std::vector<std::string>{"big.bas"});
   }
-  // True once the run is in the middle of its work file and still going.
+  // True once the run is in the middle of its work file, stopped there so
+  // that it cannot end before the test has acted; Resume lets it go on.
   bool ReachMiddle() {
     for (int ms = 0; ms < 30000 && child->Running(); ++ms) {
-      if (SizeOf(dir / "temp.dat") > (4 << 20)) return child->Running();
+      if (SizeOf(dir / "temp.dat") > (4 << 20)) {
+        kill(child->pid(), SIGSTOP);
+        return child->Running();
+      }
       child->Pump(1);
     }
     return false;
   }
+  void Resume() { kill(child->pid(), SIGCONT); }
 
   TempDir dir;
   uint64_t digest = 0;
@@ -70,6 +75,7 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
       EXPECT_EQ(during.c_lflag & (ECHO | ISIG), 0u) << c.what;
     }
     c.send(*run.child);
+    run.Resume();
     EXPECT_EQ(run.child->Wait(30), 128 + c.signal) << c.what;
     EXPECT_EQ(FileDigest(run.dir / "big.bas"), run.digest) << c.what;
     EXPECT_FALSE(Exists(run.dir / "big.bak")) << c.what;
@@ -87,8 +93,8 @@ TEST(Signals, BreakKeysAndSigintHaveNoEffect) {
   run.child->Type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\, Ctrl-Z
   kill(run.child->pid(), SIGINT);
   kill(run.child->pid(), SIGQUIT);
-  EXPECT_TRUE(run.child->Running()) << "the keys ended the run";
-  EXPECT_EQ(run.child->Wait(60), 0);
+  run.Resume();
+  EXPECT_EQ(run.child->Wait(60), 0) << "the keys or signals ended the run";
   EXPECT_EQ(FileDigest(run.dir / "big.bak"), run.digest);
   WriteRepeated(run.dir / "expected", kBlockFiltered, kBlocks * kBlockFiltered.size());
   EXPECT_EQ(FileDigest(run.dir / "big.bas"), FileDigest(run.dir / "expected"));
