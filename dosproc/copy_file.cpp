@@ -47,6 +47,26 @@ Registers Request(const Registers& in) {
   return dosproc::Request(kDosServices, in);
 }
 
+// A source without a separator is in the current directory, also when it
+// names the current drive first ("C:FILE.TXT" in C:\\WORK is C:\\WORK\\FILE.TXT).
+std::string CompleteSource(const std::string& from) {
+  if (from.find_first_of("\\/") != std::string::npos) return from;
+  const std::string current = CurrentDirectory();
+  const bool has_drive = from.size() >= 2 && from[1] == ':';
+  if (!has_drive) return current + from;
+  return from[0] == current[0] ? current + from.substr(2) : from;
+}
+
+// Request 3Dh (open for reading) for a name.
+Registers OpenForReading(const std::string& name) {
+  platform::SegmentBuffer asciiz(name, true);
+  Registers in{};
+  in.ax = kOpenForReading;
+  in.ds = DataSegment();
+  in.dx = asciiz.offset();
+  return Request(in);
+}
+
 bool IsFloppy(const std::string& letter) {
   return letter == "A" || letter == "B";
 }
@@ -114,14 +134,24 @@ int64_t CopyPasses(platform::Channel& from, platform::Channel& to) {
   return copied;
 }
 
+// A name that cannot be opened leaves DOS's error code where its handle
+// would be; such a code is never used as a handle, since it may be the number
+// of another open file (5 is both "access denied" and the first handle).
+bool Opened(const std::string& name, int32_t& handle) {
+  const Registers out = OpenForReading(name);
+  handle = static_cast<int16_t>(out.ax);
+  return !CarrySet(out);
+}
+
 void CopyStamp(const std::string& from, const std::string& to) {
-  int32_t source = OpenHandle(from);
-  int32_t copy = OpenHandle(to);
+  int32_t source = 0, copy = 0;
+  const bool source_open = Opened(from, source);
+  const bool copy_open = Opened(to, copy);
   int32_t time = 0, date = 0;
-  FileStamp(0, source, time, date);
-  FileStamp(kSetStamp, copy, time, date);
-  CloseHandle(source);
-  CloseHandle(copy);
+  if (source_open) FileStamp(0, source, time, date);
+  if (source_open && copy_open) FileStamp(kSetStamp, copy, time, date);
+  if (source_open) CloseHandle(source);
+  if (copy_open) CloseHandle(copy);
 }
 
 int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
@@ -150,7 +180,7 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
 int16_t CopyFile(const std::string& source, const std::string& destination) {
   std::string from = platform::DosUpper(TrimBlanks(source));
   const std::string to = platform::DosUpper(TrimBlanks(destination));
-  if (from.find_first_of("\\/") == std::string::npos) from = CurrentDirectory() + from;
+  from = CompleteSource(from);
   const std::string directory = DirectoryPart(to);
   // The current directory comes in the host's case; names are case-blind.
   if (platform::DosUpper(from) == to || SameHostFile(from, to)) return kSameFile;
@@ -178,12 +208,7 @@ int16_t CheckFreeSpace(std::string& drive, const double& needed) {
 }
 
 int32_t OpenHandle(const std::string& name) {
-  platform::SegmentBuffer asciiz(name, true);
-  Registers in{};
-  in.ax = kOpenForReading;
-  in.ds = DataSegment();
-  in.dx = asciiz.offset();
-  return static_cast<int16_t>(Request(in).ax);
+  return static_cast<int16_t>(OpenForReading(name).ax);
 }
 
 void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date) {

@@ -96,8 +96,10 @@ std::string CurrentDirectory() {
   in.dx = drive;
   in.ds = DataSegment();
   in.si = buffer.offset();
-  Request(kDosServices, in);
-  std::string path = buffer.Contents();
+  const bool answered = !CarrySet(Request(kDosServices, in));
+  // A directory the host cannot name (removed meanwhile) leaves the buffer
+  // as it was: the drive's root is the answer then, not a row of blanks.
+  std::string path = answered ? buffer.Contents() : std::string();
   path.resize(std::min(path.find('\0'), path.size()));
   const std::string root = std::string(1, DriveLetter(drive)) + ":\\";
   return path.empty() ? root : root + path + "\\";

@@ -56,7 +56,6 @@ class Channel {
   int64_t Length() const;
   void Truncate(int64_t length);
 
-  ChannelMode mode() const { return mode_; }
   int fd() const { return fd_; }
   bool created() const { return created_; }
 

@@ -79,9 +79,11 @@ void FileAttributes(DosMachine& machine, CpuRegisters& r) {
   if (IsDeviceFailure(host.error)) FailHost(host.error, HostStep::kOther);
   if (host.error != 0) return SetError(r, DosErrorFor(host.error));
   struct stat info;
-  if (host.exists && stat(host.path.c_str(), &info) != 0 && IsDeviceFailure(errno))
-    FailHost(errno, HostStep::kOther);
-  if (!host.exists || stat(host.path.c_str(), &info) != 0) return SetError(r, DosErrorFor(ENOENT));
+  if (!host.exists) return SetError(r, DosErrorFor(ENOENT));
+  if (stat(host.path.c_str(), &info) != 0) {
+    if (IsDeviceFailure(errno)) FailHost(errno, HostStep::kOther);
+    return SetError(r, DosErrorFor(ENOENT));
+  }
   uint16_t attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
   if ((info.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
   r.cx = attributes;

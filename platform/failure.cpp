@@ -28,10 +28,6 @@ constexpr FailureName kFailureTexts[] = {
 void SetLocation(uint32_t location) {
   current_location = location;
 }
-uint32_t CurrentLocation() {
-  return current_location;
-}
-
 void Fail(int number) {
   throw Failure{number, current_location};
 }

@@ -15,9 +15,8 @@ struct Failure {
 // The location that a failure raised now carries; each step of the run sets
 // its own before it starts.
 void SetLocation(uint32_t location);
-uint32_t CurrentLocation();
 
-// Throws Failure{number, CurrentLocation()}.
+// Throws Failure{number, the location set last}.
 [[noreturn]] void Fail(int number);
 
 // "Illegal function call" and the others; "Unprintable error" for the rest.

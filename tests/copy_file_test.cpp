@@ -136,6 +136,12 @@ TEST_F(CopyFileTest, AReadOnlySourceIsCopied) {
   EXPECT_EQ(ReadFile(work_ + "/copy.bin"), Bytes(1000));
 }
 
+TEST_F(CopyFileTest, ASourceOnTheCurrentDriveWithoutADirectory) {
+  ASSERT_EQ(CopyFile("c:src.bin", "C:COPY.BIN"), 0);
+  EXPECT_EQ(ReadFile(work_ + "/copy.bin"), Bytes(1000));
+  EXPECT_EQ(CopyFile("C:SRC.BIN", "SRC.BIN"), 11);
+}
+
 // Without a separator the destination is in the current directory and its
 // directory is not tested; with one it is.
 TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {

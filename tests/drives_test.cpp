@@ -67,6 +67,12 @@ TEST_F(DrivesTest, CurrentDirectoryInTheHostsCase) {
   }
 }
 
+TEST_F(DrivesTest, CurrentDirectoryThatWasRemovedIsTheRoot) {
+  ASSERT_EQ(chdir((dir_ / "x").c_str()), 0);
+  ASSERT_EQ(rmdir((dir_ / "x").c_str()), 0);
+  EXPECT_EQ(CurrentDirectory(), "C:\\");
+}
+
 // Far longer than DOS's 64 bytes, and than PATH_MAX: given whole.
 TEST_F(DrivesTest, CurrentDirectoryOfALongHostPath) {
   const std::string component(200, 'd');
