@@ -41,14 +41,27 @@ void Collect(int fd, Clock::time_point deadline, std::string& output) {
   }
 }
 
-[[noreturn]] void BecomeKlovet(const std::string& directory,
-                               const std::vector<std::string>& arguments, int output) {
+// Leaves only `free_files` descriptors free below a small limit: every other
+// one is taken by /dev/null (the lowest free descriptor is always the next).
+void TakeAllFilesBut(int free_files) {
+  constexpr int kLimit = 32;
+  const rlimit limit{kLimit, kLimit};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  int fd;
+  while ((fd = open("/dev/null", O_RDONLY)) >= 0 && fd < kLimit - 1 - free_files) {
+  }
+}
+
+[[noreturn]] void BecomeKlovet(const BoundedRun& run, int output) {
   setsid();
   ResetSignalsForChild();
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   dup2(output < 0 ? null : output, STDOUT_FILENO);
-  if (chdir(directory.c_str()) == 0) ExecKlovet(arguments);
+  if (null > STDERR_FILENO) close(null);
+  if (output > STDERR_FILENO) close(output);
+  if (run.free_files > 0) TakeAllFilesBut(run.free_files);
+  if (chdir(run.directory.c_str()) == 0) ExecKlovet(run.arguments);
   _exit(127);
 }
 
@@ -89,7 +102,10 @@ BoundedResult RunBounded(const BoundedRun& run) {
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
   if (run.reader_closed) close(pipe_fds[0]);
   const pid_t child = fork();
-  if (child == 0) BecomeKlovet(run.directory, run.arguments, pipe_fds[1]);
+  if (child == 0) {
+    if (!run.reader_closed) close(pipe_fds[0]);
+    BecomeKlovet(run, pipe_fds[1]);
+  }
   close(pipe_fds[1]);
   const Clock::time_point deadline = Deadline(run.seconds);
   if (!run.reader_closed) Collect(pipe_fds[0], deadline, result.output);

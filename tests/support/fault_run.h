@@ -14,6 +14,7 @@ struct BoundedRun {
   std::vector<std::string> arguments;
   double seconds = 30;         // killed after this
   bool reader_closed = false;  // standard output is a pipe nobody reads
+  int free_files = 0;          // > 0: the run may open only this many more files
 };
 
 struct BoundedResult {
