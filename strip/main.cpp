@@ -2,6 +2,7 @@
 // and the exit status.
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 
 #include "dosproc/registers.h"
@@ -35,7 +36,8 @@ dosproc::Registers Request(uint16_t ax, uint16_t dx = 0) {
   return dosproc::Request(dosproc::kDosServices, in);
 }
 
-// 0 on DOS 2.10 or later, else the exit status of the refusal.
+// Whether DOS is 2.10 or later; 2.00 to 2.09 are refused with a message,
+// anything older silently.
 bool DosVersionSupported() {
   const dosproc::Registers version = Request(kGetVersion);
   const int major = version.ax & 0xFF, minor = version.ax >> 8;
