@@ -67,6 +67,19 @@ int LockWorkFile(int lock, const std::string& path, const struct stat& info) {
   return now.st_ino == info.st_ino && now.st_dev == info.st_dev ? 0 : kPermissionDenied;
 }
 
+// Writes size bytes, counting in done what went out: the failure number of a
+// refusal or a short write, or 0.
+int WriteOut(int fd, const char* data, size_t size, size_t& done) {
+  while (done < size) {
+    const ssize_t put = write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return FailureNumber(errno, HostStep::kWrite);
+    if (put == 0) return kDiskFull;
+    done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
 bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
 }
@@ -99,14 +112,7 @@ void Channel::Refill() {
 
 int Channel::TryFlush() {
   size_t done = 0;
-  int failure = 0;
-  while (done < end_ && failure == 0) {
-    const ssize_t put = write(fd_, buffer_.data() + done, end_ - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) failure = FailureNumber(errno, HostStep::kWrite);
-    if (put == 0) failure = kDiskFull;
-    if (put > 0) done += static_cast<size_t>(put);
-  }
+  const int failure = WriteOut(fd_, buffer_.data(), end_, done);
   // What the host refused stays buffered.
   std::memmove(buffer_.data(), buffer_.data() + done, end_ - done);
   end_ -= done;
@@ -117,18 +123,17 @@ void Channel::Flush() {
   if (const int failure = TryFlush(); failure != 0) Fail(failure);
 }
 
+// Bytes that do not fit what is left of the buffer: the buffer goes out
+// first, then bytes larger than the whole buffer go straight to the file.
 void Channel::Spill(std::string_view bytes) {
   Flush();
   if (bytes.size() < buffer_.size()) {
     Write(bytes);
     return;
   }
-  end_ = bytes.size();
-  std::vector<char> keep;
-  keep.swap(buffer_);
-  buffer_.assign(bytes.begin(), bytes.end());
-  Flush();
-  buffer_.swap(keep);
+  size_t done = 0;
+  if (const int failure = WriteOut(fd_, bytes.data(), bytes.size(), done); failure != 0)
+    Fail(failure);
 }
 
 void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
