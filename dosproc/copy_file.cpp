@@ -26,21 +26,8 @@ constexpr int kSourceChannel = 1;
 constexpr int kCopyChannel = 2;
 constexpr size_t kPassSize = 32767;
 
-constexpr int16_t kCopied = 0;
-constexpr int16_t kNoSourceDrive = 1;
-constexpr int16_t kNoCopyDrive = 2;
-constexpr int16_t kNoRoom = 3;
-constexpr int16_t kCopyPlaceUnusable = 4;
-constexpr int16_t kSourceDriveNotReady = 5;
-constexpr int16_t kCopyMissing = 7;
-constexpr int16_t kNoSource = 10;
-constexpr int16_t kSameFile = 11;
-
-constexpr int16_t kEnoughRoom = 0;
-constexpr int16_t kTooLittleRoom = 1;
-constexpr int16_t kNoSuchDrive = 2;
-constexpr int16_t kDriveNotReady = 3;
-constexpr int16_t kNotReady = 1;
+using Copy = CopyFileResult;
+using Room = CheckFreeSpaceResult;
 
 // Every request of the copy is one of DOS's.
 Registers Request(const Registers& in) {
@@ -106,15 +93,18 @@ int16_t DropCopy(const std::string& copy) {
   channels.CloseAll();
   if (created) platform::KillFile(copy);
   channels.CloseAll();
-  return kNoRoom;
+  return Copy::kNoRoom;
 }
 
 int16_t PlaceChecks(const std::string& directory, std::string from_drive, std::string to_drive) {
   const bool from_floppy = IsFloppy(from_drive), to_floppy = IsFloppy(to_drive);
-  if (directory.size() > 3 && CheckDirectory(directory) != 0) return kCopyPlaceUnusable;
-  if (to_floppy && CheckDrive(to_drive) != 0) return kCopyPlaceUnusable;
-  if (from_floppy && CheckDrive(from_drive) != 0) return kSourceDriveNotReady;
-  return kCopied;
+  if (directory.size() > 3 && CheckDirectory(directory) != CheckDirectoryResult::kUsable)
+    return Copy::kDestinationUnusable;
+  if (to_floppy && CheckDrive(to_drive) != CheckDriveResult::kReady)
+    return Copy::kDestinationUnusable;
+  if (from_floppy && CheckDrive(from_drive) != CheckDriveResult::kReady)
+    return Copy::kSourceDriveNotReady;
+  return Copy::kCopied;
 }
 
 // Passes of at most 32767 bytes through one buffer; the bytes copied.
@@ -161,7 +151,7 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
   channels.OpenBinary(kCopyChannel, to);
   const double needed = static_cast<double>(channels[kSourceChannel].Length());
   std::string room_drive = to_drive;
-  if (CheckFreeSpace(room_drive, needed) != kEnoughRoom) return DropCopy(to);
+  if (CheckFreeSpace(room_drive, needed) != Room::kEnoughRoom) return DropCopy(to);
   if (const int16_t unusable = PlaceChecks(directory, from_drive, to_drive)) {
     channels.CloseAll();
     return unusable;
@@ -170,9 +160,9 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
   // An older, longer destination keeps none of its tail.
   if (channels[kCopyChannel].Length() > copied) channels[kCopyChannel].Truncate(copied);
   channels.CloseAll();
-  if (FileExists(to) != 0) return kCopyMissing;
+  if (FileExists(to) != FileExistsResult::kExists) return Copy::kCopyMissing;
   CopyStamp(from, to);
-  return kCopied;
+  return Copy::kCopied;
 }
 
 }  // namespace
@@ -183,20 +173,20 @@ int16_t CopyFile(const std::string& source, const std::string& destination) {
   from = CompleteSource(from);
   const std::string directory = DirectoryPart(to);
   // The current directory comes in the host's case; names are case-blind.
-  if (platform::DosUpper(from) == to || SameHostFile(from, to)) return kSameFile;
+  if (platform::DosUpper(from) == to || SameHostFile(from, to)) return Copy::kSameFile;
   const std::string from_drive = DriveOf(from);
-  if (!Listed(from_drive)) return kNoSourceDrive;
+  if (!Listed(from_drive)) return Copy::kNoSourceDrive;
   const std::string to_drive = DriveOf(to);
-  if (!Listed(to_drive)) return kNoCopyDrive;
-  if (FileExists(from) != 0) return kNoSource;
+  if (!Listed(to_drive)) return Copy::kNoDestinationDrive;
+  if (FileExists(from) != FileExistsResult::kExists) return Copy::kNoSource;
   return CopyOpened(from, to, directory, from_drive, to_drive);
 }
 
 int16_t CheckFreeSpace(std::string& drive, const double& needed) {
   const std::string letter = platform::DosUpper(drive.substr(0, 1));
-  if (!Listed(letter)) return kNoSuchDrive;
+  if (!Listed(letter)) return Room::kNoSuchDrive;
   const uint16_t number = static_cast<uint16_t>(letter[0] - 64);
-  if (CheckDrive(drive) == kNotReady) return kDriveNotReady;
+  if (CheckDrive(drive) == CheckDriveResult::kNotReady) return Room::kDriveNotReady;
   Registers in{};
   in.ax = kGetFreeSpace;
   in.dx = number;
@@ -204,7 +194,7 @@ int16_t CheckFreeSpace(std::string& drive, const double& needed) {
   // Three 16-bit counts multiplied in 64 bits: large disks neither wrap nor
   // lose their room.
   const uint64_t free_bytes = uint64_t{out.bx} * out.ax * out.cx;
-  return static_cast<double>(free_bytes) >= needed ? kEnoughRoom : kTooLittleRoom;
+  return static_cast<double>(free_bytes) >= needed ? Room::kEnoughRoom : Room::kTooLittleRoom;
 }
 
 int32_t OpenHandle(const std::string& name) {

@@ -6,19 +6,36 @@
 
 namespace dosproc {
 
-// Copies source to destination in binary. 0 copied, with the source's date
-// and time; 1 no source drive; 2 no destination drive; 3 too little room on
-// the destination drive; 4 the destination directory or floppy drive cannot
-// be used; 5 the source floppy drive holds no readable disk; 7 the copy
-// cannot be found afterwards; 10 no source file; 11 source and destination
-// are the same file. Every file of the program is closed once it has opened
-// the two files; failures of the file operations themselves raise
-// platform::Failure.
+// What CopyFile returns.
+struct CopyFileResult {
+  static constexpr int16_t kCopied = 0;  // with the source's date and time
+  static constexpr int16_t kNoSourceDrive = 1;
+  static constexpr int16_t kNoDestinationDrive = 2;
+  static constexpr int16_t kNoRoom = 3;  // too little room on the destination drive
+  // The destination directory or floppy drive cannot be used.
+  static constexpr int16_t kDestinationUnusable = 4;
+  static constexpr int16_t kSourceDriveNotReady = 5;  // no readable disk in the source floppy drive
+  static constexpr int16_t kCopyMissing = 7;          // the copy cannot be found afterwards
+  static constexpr int16_t kNoSource = 10;
+  static constexpr int16_t kSameFile = 11;  // source and destination are one file
+};
+
+// Copies source to destination in binary and returns a CopyFileResult. Every
+// file of the program is closed once it has opened the two files; throws
+// platform::Failure when a file operation itself fails.
 int16_t CopyFile(const std::string& source, const std::string& destination);
 
-// 0 room for `needed` bytes on the drive of the first character of `drive`,
-// 1 too little, 2 no such drive, 3 no readable disk. On a drive that exists,
-// leaves only that character, upper-cased, in `drive`.
+// What CheckFreeSpace returns.
+struct CheckFreeSpaceResult {
+  static constexpr int16_t kEnoughRoom = 0;
+  static constexpr int16_t kTooLittleRoom = 1;
+  static constexpr int16_t kNoSuchDrive = 2;
+  static constexpr int16_t kDriveNotReady = 3;  // no readable disk
+};
+
+// Tests whether the drive of the first character of drive has room for needed
+// bytes and returns a CheckFreeSpaceResult. On a drive that exists, leaves
+// only that character, upper-cased, in drive.
 int16_t CheckFreeSpace(std::string& drive, const double& needed);
 
 // Opens a file for reading: the handle, or DOS's error code in its place.

@@ -24,13 +24,8 @@ constexpr size_t kProbeBuffer = 128;
 constexpr size_t kPathBuffer = 32768;
 constexpr int kVerifyAttempts = 2;
 
-constexpr int16_t kReady = 0;
-constexpr int16_t kNotReady = 1;
-constexpr int16_t kDriveMissing = 2;
-constexpr int16_t kDirectoryUsable = 0;
-constexpr int16_t kCannotChange = 1;
-constexpr int16_t kDirectoryDriveMissing = 2;
-constexpr int16_t kDirectoryDriveNotReady = 3;
+using Drive = CheckDriveResult;
+using Directory = CheckDirectoryResult;
 
 char DriveLetter(uint16_t drive_number) {
   return static_cast<char>(drive_number + 64);
@@ -107,30 +102,30 @@ std::string CurrentDirectory() {
 
 int16_t CheckDrive(std::string& drive) {
   drive = platform::DosUpper(drive.substr(0, 1));
-  if (!Listed(drive)) return kDriveMissing;
+  if (!Listed(drive)) return Drive::kNoSuchDrive;
   const int number = drive[0] - 'A';
-  if (number >= 2) return kReady;
+  if (number >= 2) return Drive::kReady;
   for (int attempt = 0; attempt < kVerifyAttempts; ++attempt)
-    if (Verify(number)) return kReady;
-  return kNotReady;
+    if (Verify(number)) return Drive::kReady;
+  return Drive::kNotReady;
 }
 
 // A path that begins with a drive letter is tested on that drive; any other
 // path, on the current drive, relative to its current directory.
 int16_t CheckDirectory(const std::string& path) {
   std::string directory = TrimBlanks(path);
-  if (directory.empty()) return kCannotChange;
+  if (directory.empty()) return Directory::kCannotChange;
   if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   const bool drive_given = HasDriveLetter(directory);
   std::string letter = drive_given ? platform::DosUpper(directory.substr(0, 1))
                                    : std::string(1, DriveLetter(CurrentDriveNumber()));
-  if (!Listed(letter)) return kDirectoryDriveMissing;
-  if (CheckDrive(letter) == kNotReady) return kDirectoryDriveNotReady;
+  if (!Listed(letter)) return Directory::kNoSuchDrive;
+  if (CheckDrive(letter) == Drive::kNotReady) return Directory::kDriveNotReady;
   const std::string back = DirectoryToReturnTo();
-  if (drive_given && directory.size() <= 2) return kDirectoryUsable;
-  if (!ChangeTo(directory)) return kCannotChange;
+  if (drive_given && directory.size() <= 2) return Directory::kUsable;
+  if (!ChangeTo(directory)) return Directory::kCannotChange;
   ChangeTo(back);
-  return kDirectoryUsable;
+  return Directory::kUsable;
 }
 
 }  // namespace dosproc

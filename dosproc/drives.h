@@ -13,13 +13,28 @@ std::string DriveList();
 // The current drive and directory, ending with a backslash: C:\ or C:\WORK\.
 std::string CurrentDirectory();
 
-// Leaves only the first character, upper-cased, in `drive`. 0 ready (drives
-// from C on are not tested), 1 no readable disk, 2 no such drive.
+// What CheckDrive returns.
+struct CheckDriveResult {
+  static constexpr int16_t kReady = 0;     // drives from C on are not tested
+  static constexpr int16_t kNotReady = 1;  // no readable disk
+  static constexpr int16_t kNoSuchDrive = 2;
+};
+
+// Leaves only the first character of drive, upper-cased, in drive and tests
+// that drive; returns a CheckDriveResult.
 int16_t CheckDrive(std::string& drive);
 
-// 0 a directory that can be made current, 1 one that cannot, 2 no such
-// drive, 3 the drive holds no readable disk. A path without a drive letter
-// is on the current drive; the current directory is left as it was.
+// What CheckDirectory returns.
+struct CheckDirectoryResult {
+  static constexpr int16_t kUsable = 0;        // can be made the current directory
+  static constexpr int16_t kCannotChange = 1;  // cannot be made current
+  static constexpr int16_t kNoSuchDrive = 2;
+  static constexpr int16_t kDriveNotReady = 3;  // the drive holds no readable disk
+};
+
+// Tests whether path can be made the current directory and returns a
+// CheckDirectoryResult. A path without a drive letter is on the current
+// drive; the current directory is left as it was.
 int16_t CheckDirectory(const std::string& path);
 
 }  // namespace dosproc

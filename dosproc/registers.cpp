@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint16_t kKeepSegment = 0xFFFF;
 constexpr uint16_t kGetAttributes = 0x4300;
-constexpr int16_t kNotFound = 10;
 
 }  // namespace
 
@@ -43,7 +42,8 @@ int16_t FileExists(const std::string& name) {
   in.ax = kGetAttributes;
   in.ds = DataSegment();
   in.dx = asciiz.offset();
-  return CarrySet(Request(kDosServices, in)) ? kNotFound : 0;
+  return CarrySet(Request(kDosServices, in)) ? FileExistsResult::kNotFound
+                                             : FileExistsResult::kExists;
 }
 
 }  // namespace dosproc

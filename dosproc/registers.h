@@ -15,7 +15,14 @@ struct Registers {
 // else happens. A segment of -1 (FFFFh) in `in` keeps its current value.
 void CallInterrupt(int16_t& number, const Registers& in, Registers& out);
 
-// 0 when something of that name exists (a file or a directory), 10 when not.
+// What FileExists returns.
+struct FileExistsResult {
+  static constexpr int16_t kExists = 0;     // a file or a directory of that name
+  static constexpr int16_t kNotFound = 10;  // nothing of that name
+};
+
+// Asks DOS for the attributes of name; returns kExists when something of that
+// name exists (a file or a directory), kNotFound when not.
 int16_t FileExists(const std::string& name);
 
 // The program's data segment, where names and buffers handed to DOS live.

@@ -31,7 +31,6 @@ using platform::DosMachine;
 constexpr size_t kHeader = 2 + sizeof(dosproc::Registers) + 1;
 constexpr size_t kMaxSegmentBytes = 4096;
 constexpr uint16_t kKeepSegment = 0xFFFF;
-constexpr int kDiskNotReady = 71;
 constexpr int16_t kDosServices = 0x21;
 constexpr uint16_t kOpenHandle = 0x3D, kCloseHandle = 0x3E;
 
@@ -132,7 +131,8 @@ void CallCatching(const Request& request) {
   try {
     Call(request);
   } catch (const platform::Failure& failure) {
-    Require(failure.number == kDiskNotReady, "a request raises nothing but failure 71");
+    Require(failure.number == platform::FailureNumber::kDiskNotReady,
+            "a request raises nothing but failure 71");
   }
 }
 

@@ -26,8 +26,6 @@ namespace {
 
 using fuzz::Require;
 
-constexpr int kDiskNotReady = 71;
-
 struct Spelled {
   char drive = 0;  // the letter before ':', upper case, or 0
   bool rooted = false;
@@ -157,7 +155,8 @@ void CheckName(const std::string& root, const std::string& name) {
   try {
     host = platform::ResolveDosName(name);
   } catch (const platform::Failure& failure) {
-    Require(failure.number == kDiskNotReady && (spelled.drive == 'A' || spelled.drive == 'B'),
+    Require(failure.number == platform::FailureNumber::kDiskNotReady &&
+                (spelled.drive == 'A' || spelled.drive == 'B'),
             "only drives A and B raise, with failure 71");
     return;
   }

@@ -26,7 +26,6 @@ using fuzz::Require;
 
 constexpr int kInput = 1;
 constexpr int kWork = 2;
-constexpr int kOutOfStringSpace = 14;
 // The input channel's buffer: filler in front of the fuzz bytes moves them
 // across its end, where a line is put together from two reads.
 constexpr size_t kChannelBuffer = 256 * 1024;
@@ -34,7 +33,7 @@ constexpr size_t kFillerLines[] = {255, 4095, 32766, 32767};
 
 struct Stripped {
   std::vector<std::string> lines;  // as the reader gave them
-  int failure = 0;
+  platform::FailureNumber failure = platform::FailureNumber::kNone;
 };
 
 // The file: the input as it stands, unless its first byte is FFh. Then
@@ -128,9 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
   const Stripped first = Strip("IN.BAS", "OUT.BAS");
   Require(first.lines == reference.lines, "the lines read are the file's lines");
-  Require(first.failure == (reference.too_long ? kOutOfStringSpace : 0),
+  Require(first.failure == (reference.too_long ? platform::FailureNumber::kOutOfStringSpace
+                                               : platform::FailureNumber::kNone),
           "only a line over 32767 bytes ends the reading, with failure 14");
-  if (first.failure != 0) return 0;
+  if (first.failure != platform::FailureNumber::kNone) return 0;
   const std::string output = fuzz::ReadWholeFile("out.bas");
   Require(output == Expected(first.lines), "the work file holds the filtered lines with CR LF");
   const fuzz::ReferenceLines again = fuzz::SplitLines(output);

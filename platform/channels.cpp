@@ -20,13 +20,8 @@ namespace {
 // makes each copy out of the page cache slower); writes in larger pieces.
 constexpr size_t kInputBufferSize = 64 * 1024;
 constexpr size_t kOutputBufferSize = 128 * 1024;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kFileNotFound = 53;
-constexpr int kDiskFull = 61;
-constexpr int kPermissionDenied = 70;
-constexpr int kAccessError = 75;
-constexpr int kFileAlreadyExists = 58;
-constexpr int kBadChannel = 52;
+
+using enum FailureNumber;
 
 HostName ResolveOrFail(const std::string& dos_name, HostStep step) {
   HostName host = ResolveDosName(dos_name);
@@ -44,7 +39,7 @@ struct stat StatOrFail(int fd, HostStep step) {
   return info;
 }
 
-[[noreturn]] void CloseAndFail(int fd, int number) {
+[[noreturn]] void CloseAndFail(int fd, FailureNumber number) {
   close(fd);
   Fail(number);
 }
@@ -57,27 +52,28 @@ bool WriteLockedElsewhere(int fd) {
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-// 0 once the lock is ours and the name still names the file; 70 when another
-// run holds it or renamed it away meanwhile; else the host's failure.
-int LockWorkFile(int lock, const std::string& path, const struct stat& info) {
+// kNone once the lock is ours and the name still names the file;
+// kPermissionDenied when another run holds it or renamed it away meanwhile;
+// else the host's failure.
+FailureNumber LockWorkFile(int lock, const std::string& path, const struct stat& info) {
   if (flock(lock, LOCK_EX | LOCK_NB) != 0) return kPermissionDenied;
   struct stat now;
   if (stat(path.c_str(), &now) != 0)
-    return errno == ENOENT ? kPermissionDenied : FailureNumber(errno, HostStep::kCreateWork);
-  return now.st_ino == info.st_ino && now.st_dev == info.st_dev ? 0 : kPermissionDenied;
+    return errno == ENOENT ? kPermissionDenied : HostFailureNumber(errno, HostStep::kCreateWork);
+  return now.st_ino == info.st_ino && now.st_dev == info.st_dev ? kNone : kPermissionDenied;
 }
 
-// Writes size bytes, counting in done what went out: the failure number of a
-// refusal or a short write, or 0.
-int WriteOut(int fd, const char* data, size_t size, size_t& done) {
+// Writes size bytes, counting in done what went out: the failure of a
+// refusal or a short write, or kNone.
+FailureNumber WriteOut(int fd, const char* data, size_t size, size_t& done) {
   while (done < size) {
     const ssize_t put = write(fd, data + done, size - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return FailureNumber(errno, HostStep::kWrite);
+    if (put < 0) return HostFailureNumber(errno, HostStep::kWrite);
     if (put == 0) return kDiskFull;
     done += static_cast<size_t>(put);
   }
-  return 0;
+  return kNone;
 }
 
 bool OwnerMayWrite(const struct stat& info) {
@@ -110,9 +106,9 @@ void Channel::Refill() {
   }
 }
 
-int Channel::TryFlush() {
+FailureNumber Channel::TryFlush() {
   size_t done = 0;
-  const int failure = WriteOut(fd_, buffer_.data(), end_, done);
+  const FailureNumber failure = WriteOut(fd_, buffer_.data(), end_, done);
   // What the host refused stays buffered.
   std::memmove(buffer_.data(), buffer_.data() + done, end_ - done);
   end_ -= done;
@@ -120,7 +116,7 @@ int Channel::TryFlush() {
 }
 
 void Channel::Flush() {
-  if (const int failure = TryFlush(); failure != 0) Fail(failure);
+  if (const FailureNumber failure = TryFlush(); failure != kNone) Fail(failure);
 }
 
 // Bytes that do not fit what is left of the buffer: the buffer goes out
@@ -132,7 +128,8 @@ void Channel::Spill(std::string_view bytes) {
     return;
   }
   size_t done = 0;
-  if (const int failure = WriteOut(fd_, bytes.data(), bytes.size(), done); failure != 0)
+  if (const FailureNumber failure = WriteOut(fd_, bytes.data(), bytes.size(), done);
+      failure != kNone)
     Fail(failure);
 }
 
@@ -182,7 +179,7 @@ void Channel::Truncate(int64_t length) {
 }
 
 Channel& ChannelTable::operator[](int number) {
-  if (number < 1 || number > kChannels) Fail(kBadChannel);
+  if (number < 1 || number > kChannels) Fail(kBadFileNumber);
   return channels_[number];
 }
 
@@ -212,7 +209,7 @@ void ChannelTable::OpenInput(int number, const std::string& dos_name) {
   const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) FailHost(errno, HostStep::kOpenInput);
   const struct stat info = StatOrFail(fd, HostStep::kOpenInput);
-  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kAccessError);
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
   if (OpenElsewhere(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
@@ -225,7 +222,7 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
   struct stat found;
   if (host.exists && lstat(host.path.c_str(), &found) == 0) {
     if (OpenElsewhere(found)) Fail(kFileAlreadyOpen);
-    if (!S_ISREG(found.st_mode) || !OwnerMayWrite(found)) Fail(kAccessError);
+    if (!S_ISREG(found.st_mode) || !OwnerMayWrite(found)) Fail(kPathFileAccessError);
   } else if (host.exists && errno != ENOENT) {
     FailHost(errno, HostStep::kCreateWork);
   }
@@ -234,15 +231,15 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
                       O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
   if (fd < 0) FailHost(errno == ELOOP ? EACCES : errno, HostStep::kCreateWork);
   const struct stat info = StatOrFail(fd, HostStep::kCreateWork);
-  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kAccessError);
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   const int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (lock < 0) {
     const int error = errno;
     close(fd);
     FailHost(error, HostStep::kCreateWork);
   }
-  const int refused = LockWorkFile(lock, host.path, info);
-  if (refused != 0) {
+  const FailureNumber refused = LockWorkFile(lock, host.path, info);
+  if (refused != kNone) {
     close(lock);
     CloseAndFail(fd, refused);
   }
@@ -265,7 +262,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   bool created = false;
   if (host.exists) {
     if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
-    if (S_ISDIR(info.st_mode)) Fail(kAccessError);
+    if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
     if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
     fd = OpenExistingBinary(host.path, info);
   } else {
@@ -278,30 +275,30 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   channel.created_ = created;
 }
 
-int ChannelTable::TryClose(int number) {
+FailureNumber ChannelTable::TryClose(int number) {
   Channel& channel = (*this)[number];
-  if (channel.mode_ == ChannelMode::kClosed) return 0;
+  if (channel.mode_ == ChannelMode::kClosed) return kNone;
   // The descriptor is closed even when the last write fails; that failure wins.
-  int failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : 0;
+  FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
   const int fd = channel.fd_;
   channel = Channel();
-  if (close(fd) != 0 && errno != EINTR && failure == 0)
-    failure = FailureNumber(errno, HostStep::kClose);
+  if (close(fd) != 0 && errno != EINTR && failure == kNone)
+    failure = HostFailureNumber(errno, HostStep::kClose);
   return failure;
 }
 
 void ChannelTable::Close(int number) {
-  if (const int failure = TryClose(number); failure != 0) Fail(failure);
+  if (const FailureNumber failure = TryClose(number); failure != kNone) Fail(failure);
 }
 
 // Every channel is closed; the first failure is raised after.
 void ChannelTable::CloseAll() {
-  int first_failure = 0;
+  FailureNumber first_failure = kNone;
   for (int number = 1; number <= kChannels; ++number) {
-    const int failure = TryClose(number);
-    if (first_failure == 0) first_failure = failure;
+    const FailureNumber failure = TryClose(number);
+    if (first_failure == kNone) first_failure = failure;
   }
-  if (first_failure != 0) Fail(first_failure);
+  if (first_failure != kNone) Fail(first_failure);
 }
 
 void ChannelTable::CloseAllQuietly() noexcept {

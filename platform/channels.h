@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure_number.h"
+
 namespace platform {
 
 enum class ChannelMode { kClosed, kInput, kOutput, kBinary };
@@ -64,8 +66,8 @@ class Channel {
   void Attach(int fd, ChannelMode mode, const struct stat& info);
   void Refill();
   void Spill(std::string_view bytes);
-  // Writes the buffer out: the failure number, or 0.
-  int TryFlush();
+  // Writes the buffer out; returns the failure, or kNone.
+  FailureNumber TryFlush();
   void Flush();
 
   ChannelMode mode_ = ChannelMode::kClosed;
@@ -83,12 +85,13 @@ class ChannelTable {
  public:
   static constexpr int kChannels = 16;
 
-  // A regular file, for reading text. Not a device, FIFO or directory (75);
-  // a file write-locked by another process is locked against reading (70).
+  // Opens a regular file for reading text. Throws kPathFileAccessError for a
+  // device, FIFO or directory, and kPermissionDenied for a file that another
+  // process holds write-locked.
   void OpenInput(int number, const std::string& dos_name);
   // Creates (owner-readable only) or empties a regular file for writing text,
   // without following a symbolic link. Returns a descriptor of its own that
-  // holds an exclusive lock on the file (70 when another run holds it); the
+  // holds an exclusive lock on the file (kPermissionDenied when another run holds it); the
   // caller closes it when it is done with the file.
   int OpenOutput(int number, const std::string& dos_name);
   // Binary mode: read and write, or write only, or read only; created when
@@ -106,8 +109,8 @@ class ChannelTable {
 
  private:
   Channel& Free(int number);
-  // Closes one channel, writing its buffer first: the failure number, or 0.
-  int TryClose(int number);
+  // Closes one channel, writing its buffer first; returns the failure, or kNone.
+  FailureNumber TryClose(int number);
   // Whether the file is open on a channel already.
   bool OpenElsewhere(const struct stat& info) const;
   Channel channels_[kChannels + 1];

@@ -27,7 +27,6 @@ constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
 constexpr uint16_t kDirectoryAnswer = 0x0100;     // 47h: ax on success, as DOS leaves it
 constexpr uint64_t kMaxCount = 0xFFFF;
 constexpr uint64_t kPairWindow = 64;
-constexpr int kDiskNotReady = 71;
 
 bool IsHostDrive(uint8_t drive) {
   return drive == kDefaultDrive || drive == kDriveC;
@@ -117,7 +116,7 @@ void GetCurrentDrive(DosMachine&, CpuRegisters& r) {
 // part of drive C that a relative name lands on.
 void GetFreeSpace(DosMachine&, CpuRegisters& r) {
   const uint8_t drive = LowByte(r.dx);
-  if (IsFloppy(drive)) Fail(kDiskNotReady);
+  if (IsFloppy(drive)) Fail(FailureNumber::kDiskNotReady);
   struct statvfs info;
   if (!IsHostDrive(drive) || statvfs(".", &info) != 0) {
     r.ax = kInvalidDriveAnswer;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kDiskInterrupt = 0x13;
-constexpr int kOutOfMemory = 7;
 
 struct Service {
   uint8_t interrupt;
@@ -73,7 +72,7 @@ bool DosMachine::ReadBytes(uint16_t segment, uint16_t offset, void* bytes, size_
 }
 
 uint16_t DosMachine::Allocate(size_t count) {
-  if (count >= kSegmentSize - top_) Fail(kOutOfMemory);
+  if (count >= kSegmentSize - top_) Fail(FailureNumber::kOutOfMemory);
   const size_t offset = top_;
   top_ += count;
   return static_cast<uint16_t>(offset);

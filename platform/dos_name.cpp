@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr int kDiskNotReady = 71;
-
 // (host directory, upper-cased component) -> host name, for names this run met.
 std::map<std::pair<std::string, std::string>, std::string>& MetNames() {
   static std::map<std::pair<std::string, std::string>, std::string> names;
@@ -82,7 +80,7 @@ struct DrivePart {
 DrivePart SplitDrive(const std::string& dos_name) {
   if (dos_name.size() < 2 || dos_name[1] != ':' || !IsLetter(dos_name[0])) return {dos_name, true};
   const char letter = DosUpper(dos_name.substr(0, 1))[0];
-  if (letter == 'A' || letter == 'B') Fail(kDiskNotReady);
+  if (letter == 'A' || letter == 'B') Fail(FailureNumber::kDiskNotReady);
   return {dos_name.substr(2), letter == 'C'};
 }
 

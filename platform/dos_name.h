@@ -13,7 +13,7 @@ struct HostName {
 };
 
 // Resolves a DOS name. Drives A and B never hold a disk: a name on them raises
-// failure 71 "Disk not ready", DOS's critical error. Other letters than A, B
+// failure kDiskNotReady, DOS's critical error. Other letters than A, B
 // and C do not exist (ENOTDIR, as a path not found). A missing directory on
 // the path is ENOTDIR; a missing last component is no error (exists false)
 // and gets the host name this run met for it before, or its lower-case form.

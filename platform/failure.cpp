@@ -9,18 +9,33 @@ namespace {
 uint32_t current_location = 0;
 
 struct FailureName {
-  int number;
+  FailureNumber number;
   const char* text;
 };
 
+using enum FailureNumber;
+
 constexpr FailureName kFailureTexts[] = {
-    {5, "Illegal function call"},   {7, "Out of memory"},       {14, "Out of string space"},
-    {24, "Device timeout"},         {25, "Device fault"},       {27, "Out of paper"},
-    {53, "File not found"},         {55, "File already open"},  {57, "Device I/O error"},
-    {58, "File already exists"},    {61, "Disk full"},          {64, "Bad file name"},
-    {67, "Too many files"},         {68, "Device unavailable"}, {70, "Permission denied"},
-    {71, "Disk not ready"},         {72, "Disk-media error"},   {74, "Rename across disks"},
-    {75, "Path/File access error"}, {76, "Path not found"},
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOutOfMemory, "Out of memory"},
+    {kOutOfStringSpace, "Out of string space"},
+    {kDeviceTimeout, "Device timeout"},
+    {kDeviceFault, "Device fault"},
+    {kOutOfPaper, "Out of paper"},
+    {kFileNotFound, "File not found"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kFileAlreadyExists, "File already exists"},
+    {kDiskFull, "Disk full"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kRenameAcrossDisks, "Rename across disks"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
 };
 
 }  // namespace
@@ -28,11 +43,11 @@ constexpr FailureName kFailureTexts[] = {
 void SetLocation(uint32_t location) {
   current_location = location;
 }
-void Fail(int number) {
+void Fail(FailureNumber number) {
   throw Failure{number, current_location};
 }
 
-const char* FailureText(int number) {
+const char* FailureText(FailureNumber number) {
   for (const FailureName& entry : kFailureTexts)
     if (entry.number == number) return entry.text;
   return "Unprintable error";

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/failure_number.h"
+
 namespace platform {
 
 struct Failure {
-  int number;
+  FailureNumber number;
   uint32_t location;  // shown as SSSS:OOOO
 };
 
@@ -17,12 +19,14 @@ struct Failure {
 void SetLocation(uint32_t location);
 
 // Throws Failure{number, the location set last}.
-[[noreturn]] void Fail(int number);
+[[noreturn]] void Fail(FailureNumber number);
 
-// "Illegal function call" and the others; "Unprintable error" for the rest.
-const char* FailureText(int number);
+// Returns the failure's text ("Illegal function call", ...), or "Unprintable
+// error" for a number without a text of its own.
+const char* FailureText(FailureNumber number);
 
-// CR LF, the text, " in module KLOVET   at address SSSS:OOOO", CR LF.
+// Returns the report of a failure: CR LF, its text, " in module KLOVET   at
+// address SSSS:OOOO" and CR LF.
 std::string FailureReport(const Failure& failure);
 
 }  // namespace platform

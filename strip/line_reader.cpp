@@ -15,7 +15,6 @@ constexpr char kReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
 constexpr char kCtrlZ = '\x1a';
-constexpr int kOutOfStringSpace = 14;
 
 bool IsLineControl(char c) {
   return c == kReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
@@ -63,7 +62,8 @@ const char* FindLineControl(const char* begin, const char* end) {
 }
 
 void LineReader::Append(std::string_view piece) {
-  if (line_.size() + piece.size() > kMaxLineLength) platform::Fail(kOutOfStringSpace);
+  if (line_.size() + piece.size() > kMaxLineLength)
+    platform::Fail(platform::FailureNumber::kOutOfStringSpace);
   line_.append(piece);
 }
 
@@ -138,7 +138,7 @@ std::string_view LineReader::ReadLineSlowly() {
     const char c = found ? *control : kNul;
     if (found && !copied && (c == kReturn || c == kLineFeed)) {
       // The whole line is in the buffer: hand it out as it stands there.
-      if (length > kMaxLineLength) platform::Fail(kOutOfStringSpace);
+      if (length > kMaxLineLength) platform::Fail(platform::FailureNumber::kOutOfStringSpace);
       Take(length + 1);
       if (c == kReturn && length + 1 < bytes.size()) {
         if (bytes[length + 1] == kLineFeed) Take(1);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kInput = 1;
 constexpr int kWork = 2;
-constexpr int16_t kNotFound = 10;
 constexpr int64_t kBlock = 128;
 
 int64_t ReadBlocks(int64_t consumed) {
@@ -80,7 +79,7 @@ int Run(const std::string& command_tail) {
   }
   DrawStartScreen(file_name);
   platform::SetLocation(kStepFindFile);
-  if (dosproc::FileExists(file_name) == kNotFound) {
+  if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {
     ShowNotFound();
     return kNotCompleted;
   }

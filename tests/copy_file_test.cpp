@@ -70,14 +70,18 @@ bool NothingOpen() {
   return true;
 }
 
-int FailureOf(const std::function<void()>& step) {
+platform::FailureNumber FailureOf(const std::function<void()>& step) {
   try {
     step();
   } catch (const platform::Failure& failure) {
     return failure.number;
   }
-  return 0;
+  return platform::FailureNumber::kNone;
 }
+
+using Copy = CopyFileResult;
+using Room = CheckFreeSpaceResult;
+using enum platform::FailureNumber;
 
 // The test runs in Work, a mixed-case directory of a fresh tree, with the
 // source SRC.BIN there.
@@ -111,7 +115,7 @@ TEST_F(CopyFileTest, CopiesTheBytesAndTheDateAndTime) {
     SetModified(source_, StampTime());
     const std::string copy = work_ + "/copy" + std::to_string(size) + ".bin";
     OpenCallersChannel();
-    ASSERT_EQ(CopyFile(dos_work_ + "\\SRC.BIN", DosPath(copy)), 0);
+    ASSERT_EQ(CopyFile(dos_work_ + "\\SRC.BIN", DosPath(copy)), Copy::kCopied);
     EXPECT_EQ(ReadFile(copy), Bytes(size));
     EXPECT_EQ(Modified(copy), StampTime());
     EXPECT_EQ(ReadFile(source_), Bytes(size));
@@ -125,21 +129,21 @@ TEST_F(CopyFileTest, OverALongerDestinationLeavesNoTail) {
     SCOPED_TRACE(size);
     WriteFile(source_, Bytes(size));
     WriteFile(work_ + "/old.bin", std::string(100 * 1024, 'Z'));
-    ASSERT_EQ(CopyFile("src.bin", dos_work_ + "\\OLD.BIN"), 0);
+    ASSERT_EQ(CopyFile("src.bin", dos_work_ + "\\OLD.BIN"), Copy::kCopied);
     EXPECT_EQ(ReadFile(work_ + "/old.bin"), Bytes(size));
   }
 }
 
 TEST_F(CopyFileTest, AReadOnlySourceIsCopied) {
   ASSERT_EQ(chmod(source_.c_str(), 0444), 0);
-  ASSERT_EQ(CopyFile(DosPath(source_), dos_work_ + "\\COPY.BIN"), 0);
+  ASSERT_EQ(CopyFile(DosPath(source_), dos_work_ + "\\COPY.BIN"), Copy::kCopied);
   EXPECT_EQ(ReadFile(work_ + "/copy.bin"), Bytes(1000));
 }
 
 TEST_F(CopyFileTest, ASourceOnTheCurrentDriveWithoutADirectory) {
-  ASSERT_EQ(CopyFile("c:src.bin", "C:COPY.BIN"), 0);
+  ASSERT_EQ(CopyFile("c:src.bin", "C:COPY.BIN"), Copy::kCopied);
   EXPECT_EQ(ReadFile(work_ + "/copy.bin"), Bytes(1000));
-  EXPECT_EQ(CopyFile("C:SRC.BIN", "SRC.BIN"), 11);
+  EXPECT_EQ(CopyFile("C:SRC.BIN", "SRC.BIN"), Copy::kSameFile);
 }
 
 // Without a separator the destination is in the current directory and its
@@ -159,7 +163,7 @@ TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {
   };
   for (const Case& c : cases) {
     const uint64_t before = platform::DosMachine::Instance().RequestCount(0x21, 0x3B);
-    EXPECT_EQ(CopyFile("SRC.BIN", c.destination), 0) << c.destination;
+    EXPECT_EQ(CopyFile("SRC.BIN", c.destination), Copy::kCopied) << c.destination;
     EXPECT_EQ(ReadFile(c.host), Bytes(1000)) << c.destination;
     EXPECT_EQ(platform::DosMachine::Instance().RequestCount(0x21, 0x3B) - before, c.changes)
         << c.destination;
@@ -176,20 +180,21 @@ TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
     int16_t result;
   };
   const std::vector<Case> cases = {
-      {dos_work_ + "\\SRC.BIN", dos_work_ + "\\SRC.BIN", 11},
-      {"  " + platform::DosLower(dos_work_) + "\\src.bin ", " " + upper_work + "\\SRC.BIN", 11},
+      {dos_work_ + "\\SRC.BIN", dos_work_ + "\\SRC.BIN", Copy::kSameFile},
+      {"  " + platform::DosLower(dos_work_) + "\\src.bin ", " " + upper_work + "\\SRC.BIN",
+       Copy::kSameFile},
       // The current directory comes in the host's case.
-      {"SRC.BIN", upper_work + "\\SRC.BIN", 11},
-      {"src.bin", "SRC.BIN", 11},
-      {"MISSING.BIN", upper_work + "\\MISSING.BIN", 11},
+      {"SRC.BIN", upper_work + "\\SRC.BIN", Copy::kSameFile},
+      {"src.bin", "SRC.BIN", Copy::kSameFile},
+      {"MISSING.BIN", upper_work + "\\MISSING.BIN", Copy::kSameFile},
       // One host file under two names.
-      {"SRC.BIN", dos_work_ + "\\..\\WORK\\.\\SRC.BIN", 11},
-      {"SRC.BIN", dos_work_ + "\\LINK.BIN", 11},
-      {"Q:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 1},
-      {"SRC.BIN", "Q:\\NEW.BIN", 2},
-      {"SRC.BIN", "", 2},
-      {"MISSING.BIN", dos_work_ + "\\NEW.BIN", 10},
-      {dos_work_ + "\\NO\\SRC.BIN", dos_work_ + "\\NEW.BIN", 10},
+      {"SRC.BIN", dos_work_ + "\\..\\WORK\\.\\SRC.BIN", Copy::kSameFile},
+      {"SRC.BIN", dos_work_ + "\\LINK.BIN", Copy::kSameFile},
+      {"Q:\\SRC.BIN", dos_work_ + "\\NEW.BIN", Copy::kNoSourceDrive},
+      {"SRC.BIN", "Q:\\NEW.BIN", Copy::kNoDestinationDrive},
+      {"SRC.BIN", "", Copy::kNoDestinationDrive},
+      {"MISSING.BIN", dos_work_ + "\\NEW.BIN", Copy::kNoSource},
+      {dos_work_ + "\\NO\\SRC.BIN", dos_work_ + "\\NEW.BIN", Copy::kNoSource},
   };
   OpenCallersChannel();
   for (const Case& c : cases) {
@@ -209,7 +214,8 @@ TEST_F(CopyFileTest, CopyNotFoundAfterwardsGivesSeven) {
   const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(probe, 0);
   close(probe);  // channel 1 gets this descriptor next
-  EXPECT_EQ(CopyFile("SRC.BIN", "C:\\PROC\\SELF\\FDINFO\\" + std::to_string(probe)), 7);
+  EXPECT_EQ(CopyFile("SRC.BIN", "C:\\PROC\\SELF\\FDINFO\\" + std::to_string(probe)),
+            Copy::kCopyMissing);
   EXPECT_TRUE(NothingOpen());
 }
 
@@ -218,15 +224,15 @@ TEST_F(CopyFileTest, FileFailuresAreRaised) {
   struct Case {
     std::string source, destination;
     int open_channel;  // 0: none
-    int failure;
+    platform::FailureNumber failure;
   };
   const std::vector<Case> cases = {
-      {"SRC.BIN", dos_work_ + "\\MISSING\\NEW.BIN", 0, 76},
-      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 1, 55},
-      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 2, 55},
-      {"A:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 0, 71},
-      {"SRC.BIN", "B:\\NEW.BIN", 0, 71},
-      {"SRC.BIN", dos_work_, 0, 75},
+      {"SRC.BIN", dos_work_ + "\\MISSING\\NEW.BIN", 0, kPathNotFound},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 1, kFileAlreadyOpen},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 2, kFileAlreadyOpen},
+      {"A:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 0, kDiskNotReady},
+      {"SRC.BIN", "B:\\NEW.BIN", 0, kDiskNotReady},
+      {"SRC.BIN", dos_work_, 0, kPathFileAccessError},
   };
   WriteFile(dir_ / "other.txt", "other");
   for (const Case& c : cases) {
@@ -251,14 +257,14 @@ TEST_F(CopyFileTest, TooLittleRoomGivesThree) {
     SetModified(full + "/old.bin", StampTime());
     WriteFile(dir_ / "other.txt", "other");
     platform::Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
-    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != 3) return 1;
+    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != Copy::kNoRoom) return 1;
     if (Exists(full + "/new.bin") || !NothingOpen()) return 2;
-    if (CopyFile(source, DosPath(full) + "\\OLD.BIN") != 3) return 3;
+    if (CopyFile(source, DosPath(full) + "\\OLD.BIN") != Copy::kNoRoom) return 3;
     if (ReadFile(full + "/old.bin") != "keep" || Modified(full + "/old.bin") != StampTime())
       return 4;
     if (!NothingOpen()) return 5;
     WriteFile(source_, "small");  // room enough: copied
-    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != 0) return 6;
+    if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != Copy::kCopied) return 6;
     return ReadFile(full + "/new.bin") == "small" ? 0 : 7;
   });
   if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
@@ -273,8 +279,10 @@ TEST_F(CopyFileTest, CheckFreeSpace) {
     std::string after;
   };
   const std::vector<Case> cases = {
-      {"c", 0, 0, "C"},  {"C:\\", 1024, 0, "C"}, {"c", 1e18, 1, "C"}, {"a", 0, 3, "A"},
-      {"B:", 1, 3, "B"}, {"q", 0, 2, "q"},       {"", 0, 2, ""},
+      {"c", 0, Room::kEnoughRoom, "C"},       {"C:\\", 1024, Room::kEnoughRoom, "C"},
+      {"c", 1e18, Room::kTooLittleRoom, "C"}, {"a", 0, Room::kDriveNotReady, "A"},
+      {"B:", 1, Room::kDriveNotReady, "B"},   {"q", 0, Room::kNoSuchDrive, "q"},
+      {"", 0, Room::kNoSuchDrive, ""},
   };
   for (const Case& c : cases) {
     std::string drive = c.drive;
@@ -294,8 +302,8 @@ TEST_F(CopyFileTest, CheckFreeSpaceOnLargeDisks) {
   for (const Case& c : {Case{"8g", 8e9, 9e9}, Case{"300t", 2.8e14, 3e14}}) {
     const int result = testing_support::RunOnTmpfs(big, c.size, [&c] {
       std::string drive = "c";
-      if (CheckFreeSpace(drive, c.fits) != 0) return 1;
-      return CheckFreeSpace(drive, c.too_much) == 1 ? 0 : 2;
+      if (CheckFreeSpace(drive, c.fits) != Room::kEnoughRoom) return 1;
+      return CheckFreeSpace(drive, c.too_much) == Room::kTooLittleRoom ? 0 : 2;
     });
     if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
     EXPECT_EQ(result, 0) << c.size;

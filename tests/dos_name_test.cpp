@@ -72,7 +72,7 @@ TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {
       ResolveDosName(name);
       ADD_FAILURE() << name;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number, 71) << name;
+      EXPECT_EQ(failure.number, FailureNumber::kDiskNotReady) << name;
     }
   }
 }

@@ -177,7 +177,7 @@ TEST(DosDrives, ChangeDirectory) {
     DosName(0x3B00, "A:\\");
     ADD_FAILURE() << "a floppy drive answered";
   } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number, 71);
+    EXPECT_EQ(failure.number, platform::FailureNumber::kDiskNotReady);
   }
 }
 
@@ -216,7 +216,7 @@ TEST(DosDrives, FreeSpaceOfTheCurrentFileSystem) {
     Dos(0x3600, 0, 0, 1);
     ADD_FAILURE() << "a floppy drive answered";
   } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number, 71);
+    EXPECT_EQ(failure.number, platform::FailureNumber::kDiskNotReady);
   }
 }
 

@@ -14,6 +14,9 @@
 namespace dosproc {
 namespace {
 
+using Drive = CheckDriveResult;
+using Directory = CheckDirectoryResult;
+
 using testing_support::HostCwd;
 using testing_support::SavedDirectory;
 using testing_support::TempDir;
@@ -98,9 +101,11 @@ TEST_F(DrivesTest, CheckDrive) {
     uint64_t verifies;
   };
   const std::vector<Case> cases = {
-      {"a", 1, "A", 2}, {"B:\\", 1, "B", 2}, {"c:", 0, "C", 0},
-      {"C", 0, "C", 0}, {"q", 2, "Q", 0},    {"Zed", 2, "Z", 0},
-      {"1", 2, "1", 0}, {"", 2, "", 0},      {" c", 2, " ", 0},
+      {"a", Drive::kNotReady, "A", 2},     {"B:\\", Drive::kNotReady, "B", 2},
+      {"c:", Drive::kReady, "C", 0},       {"C", Drive::kReady, "C", 0},
+      {"q", Drive::kNoSuchDrive, "Q", 0},  {"Zed", Drive::kNoSuchDrive, "Z", 0},
+      {"1", Drive::kNoSuchDrive, "1", 0},  {"", Drive::kNoSuchDrive, "", 0},
+      {" c", Drive::kNoSuchDrive, " ", 0},
   };
   for (const Case& c : cases) {
     std::string drive = c.drive;
@@ -133,23 +138,23 @@ void CheckFrom(const std::string& current, const std::vector<DirectoryCase>& cas
 TEST_F(DrivesTest, CheckDirectoryWithADriveLetter) {
   const std::string root = DosPath(dir_.path());
   const std::vector<DirectoryCase> cases = {
-      {"C:\\", 0, 0},
-      {"C:", 0, 0},
-      {"c:", 0, 0},
-      {root, 0, 2},
-      {root + "\\WORK\\SUB\\", 0, 2},  // upper-cased, trailing backslash
-      {root + "/work/Sub", 0, 2},
-      {root + "\\X", 0, 2},  // a one-letter name
-      {root + "\\MISSING", 1, 1},
-      {root + "\\FILE.TXT", 1, 1},
-      {root + "\\MISSING\\SUB", 1, 1},
-      {"Q:\\WORK", 2, 0},
-      {"A:\\", 3, 0},
-      {"b:\\work", 3, 0},
+      {"C:\\", Directory::kUsable, 0},
+      {"C:", Directory::kUsable, 0},
+      {"c:", Directory::kUsable, 0},
+      {root, Directory::kUsable, 2},
+      {root + "\\WORK\\SUB\\", Directory::kUsable, 2},  // upper-cased, trailing backslash
+      {root + "/work/Sub", Directory::kUsable, 2},
+      {root + "\\X", Directory::kUsable, 2},  // a one-letter name
+      {root + "\\MISSING", Directory::kCannotChange, 1},
+      {root + "\\FILE.TXT", Directory::kCannotChange, 1},
+      {root + "\\MISSING\\SUB", Directory::kCannotChange, 1},
+      {"Q:\\WORK", Directory::kNoSuchDrive, 0},
+      {"A:\\", Directory::kDriveNotReady, 0},
+      {"b:\\work", Directory::kDriveNotReady, 0},
       // Leading blanks: the drive letter after them.
-      {"   " + root + "\\WORK  ", 0, 2},
-      {"  C:", 0, 0},
-      {"  Q:\\WORK", 2, 0},
+      {"   " + root + "\\WORK  ", Directory::kUsable, 2},
+      {"  C:", Directory::kUsable, 0},
+      {"  Q:\\WORK", Directory::kNoSuchDrive, 0},
   };
   for (const std::string& current : {dir_.path(), dir_ / "Work/sub", std::string("/")})
     CheckFrom(current, cases);
@@ -159,27 +164,29 @@ TEST_F(DrivesTest, CheckDirectoryWithADriveLetter) {
 // current drive, not a drive letter of its own.
 TEST_F(DrivesTest, CheckDirectoryWithoutADriveLetter) {
   CheckFrom(dir_.path(), {
-                             {"WORK", 0, 2},
-                             {"work/sub", 0, 2},
-                             {"WORK\\SUB\\", 0, 2},
-                             {"X", 0, 2},
-                             {"..", 0, 2},
-                             {"\\", 0, 2},
-                             {"SUB", 1, 1},
-                             {"MISSING", 1, 1},
-                             {"FILE.TXT", 1, 1},
-                             {"  WORK", 0, 2},
-                             {"", 1, 0},
-                             {"   ", 1, 0},
+                             {"WORK", Directory::kUsable, 2},
+                             {"work/sub", Directory::kUsable, 2},
+                             {"WORK\\SUB\\", Directory::kUsable, 2},
+                             {"X", Directory::kUsable, 2},
+                             {"..", Directory::kUsable, 2},
+                             {"\\", Directory::kUsable, 2},
+                             {"SUB", Directory::kCannotChange, 1},
+                             {"MISSING", Directory::kCannotChange, 1},
+                             {"FILE.TXT", Directory::kCannotChange, 1},
+                             {"  WORK", Directory::kUsable, 2},
+                             {"", Directory::kCannotChange, 0},
+                             {"   ", Directory::kCannotChange, 0},
                          });
-  CheckFrom(dir_ / "Work", {{"SUB", 0, 2}, {"Sub\\", 0, 2}, {"WORK", 1, 1}});
+  CheckFrom(dir_ / "Work", {{"SUB", Directory::kUsable, 2},
+                            {"Sub\\", Directory::kUsable, 2},
+                            {"WORK", Directory::kCannotChange, 1}});
 }
 
 TEST_F(DrivesTest, CheckDirectoryOnADirectoryBelowTheRootReturnsToTheRoot) {
   ASSERT_EQ(chdir("/"), 0);
-  EXPECT_EQ(CheckDirectory(DosPath(dir_ / "Work")), 0);
+  EXPECT_EQ(CheckDirectory(DosPath(dir_ / "Work")), Directory::kUsable);
   EXPECT_EQ(HostCwd(), "/");
-  EXPECT_EQ(CheckDirectory("TMP"), 0);
+  EXPECT_EQ(CheckDirectory("TMP"), Directory::kUsable);
   EXPECT_EQ(HostCwd(), "/");
 }
 

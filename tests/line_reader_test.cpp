@@ -97,7 +97,7 @@ TEST(LineReader, HoldsLinesUpToTheStringLimit) {
     ReadAll(longest + "x\r\n");
     ADD_FAILURE() << "a line of 32768 bytes was read";
   } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number, 14);
+    EXPECT_EQ(failure.number, platform::FailureNumber::kOutOfStringSpace);
   }
 }
 

@@ -78,13 +78,13 @@ TEST(CallInterrupt, AnswersTheVersionAsDosFive) {
 TEST(FileExists, FindsFilesAndDirectoriesWithoutRegardToCase) {
   TempDir dir;
   WriteFile(dir / "prog.bas", "x");
-  EXPECT_EQ(FileExists(dir / "prog.bas"), 0);
-  EXPECT_EQ(FileExists(dir / "PROG.BAS"), 0);
-  EXPECT_EQ(FileExists(dir.path()), 0);
-  EXPECT_EQ(FileExists(dir / "MISSING.BAS"), 10);
-  EXPECT_EQ(FileExists(dir / "NO/PROG.BAS"), 10);
-  EXPECT_EQ(FileExists("Q:\\PROG.BAS"), 10);
-  EXPECT_EQ(FileExists(""), 10);
+  EXPECT_EQ(FileExists(dir / "prog.bas"), FileExistsResult::kExists);
+  EXPECT_EQ(FileExists(dir / "PROG.BAS"), FileExistsResult::kExists);
+  EXPECT_EQ(FileExists(dir.path()), FileExistsResult::kExists);
+  EXPECT_EQ(FileExists(dir / "MISSING.BAS"), FileExistsResult::kNotFound);
+  EXPECT_EQ(FileExists(dir / "NO/PROG.BAS"), FileExistsResult::kNotFound);
+  EXPECT_EQ(FileExists("Q:\\PROG.BAS"), FileExistsResult::kNotFound);
+  EXPECT_EQ(FileExists(""), FileExistsResult::kNotFound);
 }
 
 }  // namespace
