@@ -1,0 +1,146 @@
+#include "strip/options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace strip {
+namespace {
+
+#ifndef KLOVET_VERSION
+#define KLOVET_VERSION "1.0"
+#endif
+
+constexpr std::array<Option, 3> kOptions = {{
+    {'h', "help", "show this help and exit",
+     [](CommandLine& line) { line.action = Action::kHelp; }},
+    {'\0', "version", "show the version and exit",
+     [](CommandLine& line) { line.action = Action::kVersion; }},
+    {'q', "quiet", "draw no status screen; a missing file is reported on stderr",
+     [](CommandLine& line) { line.quiet = true; }},
+}};
+
+constexpr std::string_view kEndOfOptions = "--";
+
+CommandLine Refuse(CommandLine line, std::string message) {
+  line.action = Action::kBadOption;
+  line.error = std::move(message);
+  return line;
+}
+
+const Option* ByLetter(char letter) {
+  for (const Option& option : kOptions)
+    if (option.letter != '\0' && option.letter == letter) return &option;
+  return nullptr;
+}
+
+// A long option "--name" or "--name=value": the whole name wins, else the one
+// option the name begins. Gives the option, or an error message.
+const Option* ByName(std::string_view argument, std::string& error) {
+  const size_t equals = argument.find('=');
+  const std::string_view name =
+      argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+  const Option* found = nullptr;
+  std::string possibilities;
+  int matches = 0;
+  for (const Option& option : kOptions) {
+    if (option.name == name) {
+      found = &option;
+      matches = 1;
+      break;
+    }
+    if (option.name.substr(0, name.size()) == name) {
+      found = &option;
+      ++matches;
+      possibilities.append(" '--").append(option.name).append("'");
+    }
+  }
+  const std::string typed(argument.substr(0, equals));
+  if (matches == 0 || name.empty()) {
+    error = "unrecognized option '" + std::string(argument) + "'";
+    return nullptr;
+  }
+  if (matches > 1) {
+    error = "option '" + typed + "' is ambiguous; possibilities:" + possibilities;
+    return nullptr;
+  }
+  if (equals != std::string_view::npos) {
+    error = "option '--" + std::string(found->name) + "' doesn't allow an argument";
+    return nullptr;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::span<const Option> Options() {
+  return kOptions;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    if (options_ended || argument.empty() || argument[0] != '-') {
+      line.files.push_back(argument);
+      continue;
+    }
+    if (argument == kEndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    if (argument.size() == 1) return Refuse(line, "unrecognized option '-'");
+    if (argument[1] == '-') {
+      std::string error;
+      const Option* option = ByName(argument, error);
+      if (option == nullptr) return Refuse(line, error);
+      option->apply(line);
+    } else {
+      for (const char letter : std::string_view(argument).substr(1)) {
+        const Option* option = ByLetter(letter);
+        if (option == nullptr)
+          return Refuse(line, std::string("invalid option -- '") + letter + "'");
+        option->apply(line);
+        if (line.action != Action::kRun) return line;
+      }
+    }
+    if (line.action != Action::kRun) return line;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: klovet [OPTION]... FILE...\n"
+         "Try 'klovet --help' for more information.\n";
+}
+
+std::string HelpText() {
+  size_t width = kEndOfOptions.size();
+  for (const Option& option : kOptions) width = std::max(width, option.name.size() + 2);
+  std::string text =
+      "Usage: klovet [OPTION]... FILE...\n"
+      "Strip the comments from BASIC source files in place: each FILE is filtered\n"
+      "through the work file TEMP.DAT and keeps its original under its backup name\n"
+      "(PROG.BAS gives PROG.BAK). Files are stripped one after another, in order.\n"
+      "\n";
+  const auto add = [&](char letter, std::string_view name, std::string_view help) {
+    text += letter != '\0' ? std::string("  -") + letter + ", " : std::string(6, ' ');
+    text.append(name).append(width + 2 - name.size(), ' ').append(help) += '\n';
+  };
+  for (const Option& option : kOptions)
+    add(option.letter, std::string("--").append(option.name), option.help);
+  add('\0', kEndOfOptions, "end of the options: every later argument is a file name");
+  text +=
+      "\n"
+      "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
+      "usage error. NO_COLOR set and not empty draws the screen without colour.\n"
+      "See klovet(1) for the comment rule, the names and the failure reports.\n";
+  return text;
+}
+
+std::string VersionText() {
+  return "klovet " KLOVET_VERSION
+         "\n"
+         "Strips the comments from BASIC source files in place, as a small DOS tool did.\n";
+}
+
+}  // namespace strip

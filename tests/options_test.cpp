@@ -1,0 +1,70 @@
+#include "strip/options.h"
+
+#include <gtest/gtest.h>
+
+namespace strip {
+namespace {
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Action action;
+  bool quiet;
+  std::vector<std::string> files;
+  std::string error;
+};
+
+const ParseCase kParseCases[] = {
+    {{}, Action::kRun, false, {}, ""},
+    {{"a.bas", "b.bas"}, Action::kRun, false, {"a.bas", "b.bas"}, ""},
+    {{"my prog.bas"}, Action::kRun, false, {"my prog.bas"}, ""},
+    {{"-q", "a.bas"}, Action::kRun, true, {"a.bas"}, ""},
+    {{"a.bas", "--quiet", "b.bas"}, Action::kRun, true, {"a.bas", "b.bas"}, ""},
+    {{"--qu", "a.bas"}, Action::kRun, true, {"a.bas"}, ""},
+    {{"--", "-odd.bas", "--help"}, Action::kRun, false, {"-odd.bas", "--help"}, ""},
+    {{"-q", "--", "--"}, Action::kRun, true, {"--"}, ""},
+    {{"", "   "}, Action::kRun, false, {"", "   "}, ""},
+    {{"-h"}, Action::kHelp, false, {}, ""},
+    {{"a.bas", "--help", "--bogus"}, Action::kHelp, false, {"a.bas"}, ""},
+    {{"-qh"}, Action::kHelp, true, {}, ""},
+    {{"--he"}, Action::kHelp, false, {}, ""},
+    {{"--version"}, Action::kVersion, false, {}, ""},
+    {{"--v"}, Action::kVersion, false, {}, ""},
+    {{"--bogus", "--help"}, Action::kBadOption, false, {}, "unrecognized option '--bogus'"},
+    {{"-x"}, Action::kBadOption, false, {}, "invalid option -- 'x'"},
+    {{"-qx"}, Action::kBadOption, true, {}, "invalid option -- 'x'"},
+    {{"-V"}, Action::kBadOption, false, {}, "invalid option -- 'V'"},
+    {{"-"}, Action::kBadOption, false, {}, "unrecognized option '-'"},
+    {{"--=q"}, Action::kBadOption, false, {}, "unrecognized option '--=q'"},
+    {{"--quiet=yes"}, Action::kBadOption, false, {}, "option '--quiet' doesn't allow an argument"},
+    {{"--hel=1"}, Action::kBadOption, false, {}, "option '--help' doesn't allow an argument"},
+};
+
+TEST(ParseCommandLine, OptionsInTheGnuManner) {
+  for (const ParseCase& c : kParseCases) {
+    std::string what;
+    for (const std::string& argument : c.arguments) what += "[" + argument + "]";
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action) << what;
+    EXPECT_EQ(line.quiet, c.quiet) << what;
+    EXPECT_EQ(line.files, c.files) << what;
+    EXPECT_EQ(line.error, c.error) << what;
+  }
+}
+
+TEST(ParseCommandLine, HelpListsEveryOptionWithinEightyColumns) {
+  const std::string help = HelpText();
+  for (const Option& option : Options()) {
+    EXPECT_NE(help.find("--" + std::string(option.name) + " "), std::string::npos) << option.name;
+    if (option.letter != '\0') {
+      EXPECT_NE(help.find(std::string("-") + option.letter + ", --"), std::string::npos);
+    }
+  }
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  EXPECT_EQ(start, help.size()) << "the help ends with a line end";
+  EXPECT_EQ(VersionText().substr(0, 11), "klovet 1.0\n");
+}
+
+}  // namespace
+}  // namespace strip
