@@ -54,6 +54,12 @@ int64_t CoarseNowMs() {
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// NO_COLOR set and not empty asks for no colour at all.
+bool ColourRefused() {
+  const char* no_color = getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
+
 bool TermIsDumb() {
   const char* term = getenv("TERM");
   return term != nullptr && strcmp(term, "dumb") == 0;
@@ -97,6 +103,7 @@ Terminal::Terminal() {
   mode_ = Mode::kIdle;
   signal_fd = fd_;
   utf8_ = CharsetIsUtf8();
+  colour_ = !ColourRefused();
   out_.reserve(kFrameBufferSize);
 }
 
@@ -109,7 +116,7 @@ Terminal::~Terminal() {
 void Terminal::WriteStream(std::string_view text, Colours colours) {
   if (mode_ != Mode::kIdle && mode_ != Mode::kStream) return;
   mode_ = Mode::kStream;
-  AppendSgr(out_, colours);
+  if (colour_) AppendSgr(out_, colours);
   out_ += text;
   Flush();
 }
@@ -141,7 +148,7 @@ void Terminal::Finish(Screen& screen) {
     out_ += kShowCursor;
   }
   if (mode_ == Mode::kScreen || mode_ == Mode::kStream) {
-    out_ += kResetPen;
+    if (colour_) out_ += kResetPen;
     Flush();
     mode_ = Mode::kDone;
   }
@@ -174,7 +181,7 @@ void Terminal::ReadSize() {
 // row with blanks and sends only the cells that are not.
 void Terminal::Invalidate() {
   const Cell blank;
-  out_ += kResetPen;
+  if (colour_) out_ += kResetPen;
   pen_known_ = false;
   SetColours(blank.colours);
   out_ += kClearWhole;
@@ -229,20 +236,27 @@ void Terminal::MoveTo(int row, int column) {
 }
 
 void Terminal::SetColours(Colours colours) {
-  if (pen_known_ && colours == pen_) return;
+  if (!colour_ || (pen_known_ && colours == pen_)) return;
   AppendSgr(out_, colours);
   pen_ = colours;
   pen_known_ = true;
 }
 
 // Past the right edge the last cell of the row is sent again, so that an
-// 80-column terminal waits to wrap exactly as the model does.
+// 80-column terminal waits to wrap exactly as the model does; a wider one
+// gets the cursor where the model's next character goes, column 1 of the
+// next row.
 void Terminal::PlaceCursor(const Screen& screen) {
   const Cursor cursor = screen.pen().cursor;
   const int row = std::min(cursor.row, rows_);
   if (cursor.column == kPastRightEdge && width_ == kScreenColumns && row == cursor.row) {
     at_row_ = 0;
     DrawCell(screen.At(row, kScreenColumns), row, kScreenColumns);
+    return;
+  }
+  if (cursor.column == kPastRightEdge && width_ > kScreenColumns && row < rows_) {
+    at_row_ = 0;
+    MoveTo(row + 1, 1);
     return;
   }
   at_row_ = 0;

@@ -1,7 +1,8 @@
 // Shows the screen model on the controlling terminal (/dev/tty), whatever
 // standard output is: the terminal is cleared once, then only the cells that
 // changed are sent, at most one frame per 40 ms. With no controlling
-// terminal, or TERM=dumb, nothing is shown and the model runs alone.
+// terminal, or TERM=dumb, nothing is shown and the model runs alone; with
+// NO_COLOR set and not empty the cells are sent without colours.
 #pragma once
 
 #include <array>
@@ -54,6 +55,7 @@ class Terminal {
   int fd_ = -1;
   Mode mode_ = Mode::kOff;
   bool utf8_ = true;
+  bool colour_ = true;            // false: NO_COLOR, cells without any SGR colour or blink
   int rows_ = kScreenRows;        // rows of the model the terminal can show
   int columns_ = kScreenColumns;  // columns of the model the terminal can show
   int width_ = kScreenColumns;    // the terminal's own width

@@ -261,6 +261,60 @@ TEST(ScreenEndToEnd, NothingIsDrawnOnADumbTerminal) {
   EXPECT_EQ(run.output, "\a");
 }
 
+TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {
+  const std::string input = "10 PRINT \"HI\" ' greet\r\n ' comment\r\n";
+  struct Case {
+    const char* no_color;  // nullptr: not set
+    bool coloured;
+  };
+  const Case cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"yes", false}};
+  for (const char* file : {"prog.bas", "gone.bas"}) {
+    ScreenText coloured_screen;
+    for (const Case& c : cases) {
+      const std::string what =
+          std::string(file) + " NO_COLOR=" + (c.no_color ? c.no_color : "unset");
+      TempDir dir;
+      WriteFile(dir / "prog.bas", input);
+      PtyOptions options;
+      if (c.no_color != nullptr)
+        options.environment.push_back(std::string("NO_COLOR=") + c.no_color);
+      const auto run = RunInPty(dir.path(), {file}, options);
+      EmulatedTerminal terminal(25, 80);
+      terminal.Feed(run.output);
+      const ScreenText shown = terminal.Read();
+      if (c.coloured) {
+        coloured_screen = shown;
+        EXPECT_EQ(shown.Colours(2), kRuleColours) << what;
+        continue;
+      }
+      EXPECT_EQ(shown.text, coloured_screen.text) << what;
+      EXPECT_EQ(shown.cursor_row, coloured_screen.cursor_row) << what;
+      EXPECT_EQ(shown.cursor_column, coloured_screen.cursor_column) << what;
+      for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(shown.Colours(row).find_first_not_of('?'), std::string::npos) << what << row;
+      EXPECT_FALSE(std::regex_search(run.output, std::regex("\x1b\\[[0-9;]*m"))) << what;
+    }
+  }
+}
+
+TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
+  for (const int columns : {80, 81, 100, 132}) {
+    TempDir dir;
+    WriteFile(dir / "prog.bas", kOneLine);
+    PtyOptions options;
+    options.columns = columns;
+    const auto run = RunInPty(dir.path(), {"prog.bas"}, options);
+    EXPECT_EQ(run.status, 0) << columns;
+    EmulatedTerminal terminal(25, columns);
+    terminal.Feed(run.output);
+    EXPECT_EQ(terminal.At(19, 80).character, U'\u2593') << columns;
+    ExpectShellTextAt(terminal, 20, 1, std::to_string(columns) + " columns");
+    if (columns > 80) {
+      EXPECT_EQ(terminal.At(19, 81).character, U' ') << columns;
+    }
+  }
+}
+
 TEST(ScreenEndToEnd, BytesSentGrowWithTimeNotWithLines) {
   TempDir dir;
   std::string input;
