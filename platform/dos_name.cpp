@@ -38,16 +38,19 @@ struct Match {
   int error;  // 0 found, ENOENT none, else why the directory could not be read
 };
 
-// The entry of dir that equals component without regard to case: an exact
-// match wins, else the first in byte order.
+// The entry of dir that equals component without regard to case: the
+// spelling as given wins, then its upper-case DOS spelling, else the first
+// match in byte order.
 Match FindInDirectory(const std::string& dir, const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
-  struct stat exact;
-  if (lstat(Join(listed, component).c_str(), &exact) == 0) return {component, 0};
-  if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
+  const std::string wanted = DosUpper(component);
+  for (const std::string* spelling : {&component, &wanted}) {
+    struct stat exact;
+    if (lstat(Join(listed, *spelling).c_str(), &exact) == 0) return {*spelling, 0};
+    if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
+  }
   DIR* stream = opendir(listed.c_str());
   if (stream == nullptr) return {"", errno == ENOENT ? ENOTDIR : errno};
-  const std::string wanted = DosUpper(component);
   std::string best;
   bool found = false;
   for (;;) {

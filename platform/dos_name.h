@@ -12,7 +12,9 @@ struct HostName {
   int error;         // 0, or the errno that stands for why the name has no host path
 };
 
-// Resolves a DOS name. Drives A and B never hold a disk: a name on them raises
+// Resolves a DOS name. Each component is the entry spelled exactly so, else
+// the one spelled in upper case, else the first in byte order that matches
+// without regard to case. Drives A and B never hold a disk: a name on them raises
 // failure kDiskNotReady, DOS's critical error. Other letters than A, B
 // and C do not exist (ENOTDIR, as a path not found). A missing directory on
 // the path is ENOTDIR; a missing last component is no error (exists false)

@@ -8,6 +8,7 @@
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
+#include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "strip/backup_name.h"
@@ -72,12 +73,14 @@ void SwapFiles(const std::string& file_name, const std::string& backup_name) {
 
 int Run(const std::string& command_tail) {
   platform::SetLocation(kStepStart);
-  const std::string file_name = FileNameFromTail(command_tail);
+  // The screen shows the name in upper case; the host is asked for the
+  // spelling as typed first.
+  const std::string file_name = NameAsTyped(command_tail);
   if (file_name.empty()) {
     ShowUsage();
     return kUsage;
   }
-  DrawStartScreen(file_name);
+  DrawStartScreen(platform::DosUpper(file_name));
   platform::SetLocation(kStepFindFile);
   if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {
     ShowNotFound();

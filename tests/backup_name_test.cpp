@@ -22,19 +22,19 @@ TEST(BackupName, TakesTheLastDotOfTheLastComponent) {
   for (const auto& [name, backup] : cases) EXPECT_EQ(BackupName(name), backup) << name;
 }
 
-TEST(FileNameFromTail, TrimsLeadingBlanksAndUpperCases) {
+TEST(NameAsTyped, TrimsLeadingBlanksAndKeepsTheCase) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
       {"   ", ""},
-      {"prog.bas", "PROG.BAS"},
-      {"  prog.bas  ", "PROG.BAS  "},
-      {"\tprog.bas", "\tPROG.BAS"},
-      {"two words.bas", "TWO WORDS.BAS"},
-      {"prog.bas\rrest", "PROG.BAS"},
-      {std::string("prog\0.bas", 9), "PROG"},
-      {"\xe4ndern.bas", "\xe4NDERN.BAS"},
+      {"prog.bas", "prog.bas"},
+      {"  Prog.bas  ", "Prog.bas  "},
+      {"\tprog.bas", "\tprog.bas"},
+      {"two words.bas", "two words.bas"},
+      {"prog.bas\rrest", "prog.bas"},
+      {std::string("prog\0.bas", 9), "prog"},
+      {"\xe4ndern.bas", "\xe4ndern.bas"},
   };
-  for (const auto& [tail, name] : cases) EXPECT_EQ(FileNameFromTail(tail), name) << tail;
+  for (const auto& [argument, name] : cases) EXPECT_EQ(NameAsTyped(argument), name) << argument;
 }
 
 }  // namespace

@@ -112,6 +112,42 @@ TEST(RunEndToEnd, NamesAreMatchedWithoutRegardToCase) {
   }
 }
 
+struct SpellingCase {
+  const char* argument;
+  const char* stripped;  // the one file of the pair that changes
+  const char* backup;
+};
+
+// Both a.bas and A.BAS exist: the name as typed wins, then its upper-case
+// spelling; the backup of either is a.bak, so a second run of the other stops.
+const SpellingCase kSpellingCases[] = {
+    {"a.bas", "a.bas", "a.bak"},
+    {"A.BAS", "A.BAS", "a.bak"},
+    {"A.bas", "A.BAS", "a.bak"},
+    {"sub/../a.bas", "a.bas", "a.bak"},
+};
+
+TEST(RunEndToEnd, TheSpellingAsTypedWins) {
+  const std::string input = "X = 1 ' x\r\n";
+  for (const SpellingCase& c : kSpellingCases) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    WriteFile(dir / "a.bas", input);
+    WriteFile(dir / "A.BAS", input);
+    const auto result = RunKlovet(dir.path(), {c.argument});
+    EXPECT_EQ(result.status, 0) << c.argument << result.output;
+    const std::string other = std::string(c.stripped) == "a.bas" ? "A.BAS" : "a.bas";
+    EXPECT_EQ(ReadFile(dir / c.stripped), "X = 1\r\n") << c.argument;
+    EXPECT_EQ(ReadFile(dir / other), input) << c.argument;
+    EXPECT_EQ(ReadFile(dir / c.backup), input) << c.argument;
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.bas", "A.BAS", c.backup, "sub"}))
+        << c.argument;
+    const auto again = RunKlovet(dir.path(), {other});
+    EXPECT_EQ(ReportText(again.output), "File already exists") << c.argument;
+    EXPECT_EQ(ReadFile(dir / other), input) << c.argument;
+  }
+}
+
 TEST(RunEndToEnd, InputInAnotherDirectoryKeepsBothFilesThere) {
   TempDir dir;
   std::filesystem::create_directories(dir / "src");
