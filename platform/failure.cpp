@@ -6,8 +6,6 @@
 namespace platform {
 namespace {
 
-uint32_t current_location = 0;
-
 struct FailureName {
   FailureNumber number;
   const char* text;
@@ -40,11 +38,8 @@ constexpr FailureName kFailureTexts[] = {
 
 }  // namespace
 
-void SetLocation(uint32_t location) {
-  current_location = location;
-}
 void Fail(FailureNumber number) {
-  throw Failure{number, current_location};
+  throw Failure{number, 0};
 }
 
 const char* FailureText(FailureNumber number) {

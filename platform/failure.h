@@ -11,14 +11,12 @@ namespace platform {
 
 struct Failure {
   FailureNumber number;
-  uint32_t location;  // shown as SSSS:OOOO
+  // The location of the failing step, shown as SSSS:OOOO; the entry sets it
+  // from the step the run was at.
+  uint32_t location;
 };
 
-// The location that a failure raised now carries; each step of the run sets
-// its own before it starts.
-void SetLocation(uint32_t location);
-
-// Throws Failure{number, the location set last}.
+// Throws Failure{number, 0}.
 [[noreturn]] void Fail(FailureNumber number);
 
 // Returns the failure's text ("Illegal function call", ...), or "Unprintable

@@ -50,9 +50,9 @@ void WaitForKey() {
 
 }  // namespace
 
-void WriteFailureReport(const Failure& failure) {
+void WriteFailureReport(const Failure& failure, ChannelTable& channels) {
   WriteAll(STDOUT_FILENO, FailureReport(failure));
-  Channels().CloseAllQuietly();
+  channels.CloseAllQuietly();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
   WriteAll(STDOUT_FILENO, kKeyPrompt);
   Pause();

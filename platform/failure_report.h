@@ -6,6 +6,10 @@
 
 namespace platform {
 
-void WriteFailureReport(const Failure& failure);
+class ChannelTable;
+
+// Writes the report of failure to standard output and closes every channel;
+// with the console on standard input and output, asks for a key and waits.
+void WriteFailureReport(const Failure& failure, ChannelTable& channels);
 
 }  // namespace platform

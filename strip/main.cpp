@@ -8,11 +8,13 @@
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
 #include "platform/break_keys.h"
+#include "platform/channels.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
+#include "platform/screen.h"
 #include "platform/terminal.h"
 #include "strip/run.h"
-#include "strip/status_screen.h"
+#include "strip/status_display.h"
 
 namespace {
 
@@ -50,14 +52,22 @@ bool DosVersionSupported() {
   return true;
 }
 
+// Runs with a display on the controlling terminal; a failure is reported
+// with the location of the step the run was at.
 int RunAndReport(const std::string& tail) {
+  platform::Screen screen;
+  platform::Terminal terminal;
+  strip::StatusDisplay display(screen, &terminal);
+  platform::ChannelTable& channels = platform::Channels();
+  strip::RunState state;
   try {
-    const int status = strip::Run(tail);
-    strip::FinishScreen();
+    const int status = strip::Run(display, channels, state, tail);
+    display.Finish();
     return status;
-  } catch (const platform::Failure& failure) {
-    strip::FinishScreen();
-    platform::WriteFailureReport(failure);
+  } catch (platform::Failure& failure) {
+    display.Finish();
+    failure.location = state.step;
+    platform::WriteFailureReport(failure, channels);
     return strip::kNotCompleted;
   }
 }

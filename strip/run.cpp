@@ -14,7 +14,7 @@
 #include "strip/backup_name.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
-#include "strip/status_screen.h"
+#include "strip/status_display.h"
 #include "strip/steps.h"
 
 namespace strip {
@@ -42,18 +42,18 @@ class Descriptor {
 };
 
 // Reads every line of channel 1 through the filter into channel 2.
-void FilterFile(int64_t file_size) {
-  platform::Channel& work = platform::Channels()[kWork];
-  LineReader reader(platform::Channels()[kInput]);
+void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size) {
+  platform::Channel& work = channels[kWork];
+  LineReader reader(channels[kInput]);
   int64_t rem_count = 1;
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadLine();
     const int64_t blocks = ReadBlocks(reader.consumed());
-    ShowPosition(blocks);
-    ShowProgress(blocks, file_size);
+    display.ShowPosition(blocks);
+    display.ShowProgress(blocks, file_size);
     const Filtered filtered = FilterLine(line);
     if (filtered.verdict == Verdict::kDrop)
-      ShowDropped(rem_count++);
+      display.ShowDropped(rem_count++);
     else
       work.WriteLine(filtered.text);
   }
@@ -61,51 +61,51 @@ void FilterFile(int64_t file_size) {
 
 // Backup first, then the filtered text under the input's name; the input's
 // bytes keep a name of their own whatever fails on the way.
-void SwapFiles(const std::string& file_name, const std::string& backup_name) {
+void SwapFiles(RunState& state, const std::string& file_name, const std::string& backup_name) {
   platform::SignalHold hold;
-  platform::SetLocation(kStepRenameInput);
+  state.step = kStepRenameInput;
   const platform::Backup backup = platform::MakeBackup(file_name, backup_name);
-  platform::SetLocation(kStepRenameWork);
+  state.step = kStepRenameWork;
   platform::PutInPlace(kWorkFile, backup);
 }
 
 }  // namespace
 
-int Run(const std::string& command_tail) {
-  platform::SetLocation(kStepStart);
+int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
+        const std::string& command_tail) {
+  state.step = kStepStart;
   // The screen shows the name in upper case; the host is asked for the
   // spelling as typed first.
   const std::string file_name = NameAsTyped(command_tail);
   if (file_name.empty()) {
-    ShowUsage();
+    display.ShowUsage();
     return kUsage;
   }
-  DrawStartScreen(platform::DosUpper(file_name));
-  platform::SetLocation(kStepFindFile);
+  display.DrawStartScreen(platform::DosUpper(file_name), Today());
+  state.step = kStepFindFile;
   if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {
-    ShowNotFound();
+    display.ShowNotFound();
     return kNotCompleted;
   }
   const std::string backup_name = BackupName(file_name);
-  platform::ChannelTable& channels = platform::Channels();
-  platform::SetLocation(kStepOpenInput);
+  state.step = kStepOpenInput;
   channels.OpenInput(kInput, file_name);
   struct stat input;
   if (fstat(channels[kInput].fd(), &input) != 0)
     platform::FailHost(errno, platform::HostStep::kOpenInput);
-  platform::SetLocation(kStepOpenWork);
+  state.step = kStepOpenWork;
   const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
   const int64_t file_size = input.st_size;
-  DrawStatusRow(file_size);
-  platform::SetLocation(kStepFilter);
-  FilterFile(file_size);
-  platform::SetLocation(kStepCloseFiles);
+  display.DrawStatusRow(file_size);
+  state.step = kStepFilter;
+  FilterFile(display, channels, file_size);
+  state.step = kStepCloseFiles;
   channels.CloseAll();
   // The filtered file gets the input's permissions only now, so a private
   // file's text is never readable by others on the way.
   if (fchmod(work_lock.fd(), input.st_mode & 0777) != 0)
     platform::FailHost(errno, platform::HostStep::kClose);
-  SwapFiles(file_name, backup_name);
+  SwapFiles(state, file_name, backup_name);
   return kCompleted;
 }
 

@@ -3,7 +3,15 @@
 
 #include <string>
 
+#include "strip/steps.h"
+
+namespace platform {
+class ChannelTable;
+}
+
 namespace strip {
+
+class StatusDisplay;
 
 // Exit statuses.
 constexpr int kCompleted = 0;
@@ -13,8 +21,16 @@ constexpr int kUsage = 2;
 // The work file, in the current directory.
 inline constexpr const char* kWorkFile = "TEMP.DAT";
 
-// Runs on the command tail and gives the exit status. A failure that ends
-// the run is raised as platform::Failure.
-int Run(const std::string& command_tail);
+// What a run leaves for its entry besides its exit status.
+struct RunState {
+  // The step the run is at: a failure report gives its location.
+  Step step = kStepStart;
+};
+
+// Runs on the command tail with the display and the program's channels, and
+// returns the exit status. Keeps the step it is at in state; throws
+// platform::Failure for a failure that ends the run.
+int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
+        const std::string& command_tail);
 
 }  // namespace strip

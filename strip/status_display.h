@@ -13,32 +13,16 @@ class Terminal;
 
 namespace strip {
 
-// The three lines of usage at the terminal's own cursor.
-void ShowUsage();
-// Clears the screen and draws banner, rules, labels, credits, notice, date and name.
-void DrawStartScreen(const std::string& fileName);
-// Tone and the blinking "File Not Found".
-void ShowNotFound();
-// The empty bar track and the file size.
-void DrawStatusRow(int64_t fileSize);
-// Called after every line read; cheap when the shown value did not change.
-void ShowPosition(int64_t readBlocks);
-void ShowProgress(int64_t readBlocks, int64_t fileSize);
-// Called for every dropped line with its ordinal.
-void ShowDropped(int64_t remCount);
-// Sends the last state to the terminal, puts its cursor where the screen's
-// cursor stands and resets its pen. Called at every exit, before the failure
-// report is written.
-void FinishScreen();
-
 // The file's size in 128-byte blocks, a part block counting whole.
 int64_t SizeBlocks(int64_t fileSize);
 // The part read, 0 to 100 while the file keeps its size.
 int64_t Percent(int64_t readBlocks, int64_t sizeBlocks);
 // Dark cells of the bar: the whole part of percent / 3.55, plus 1, at most 29.
 int BarLength(int64_t percent);
-// "MM-DD-YYYY".
+// Returns the date as "MM-DD-YYYY".
 std::string DateText(int month, int day, int year);
+// Returns today's local date as "MM-DD-YYYY".
+std::string Today();
 
 // The steps above, drawing into a screen model and, when given, showing it
 // on a terminal. Each step sets its own cursor and colours. The per-line
@@ -51,25 +35,38 @@ class StatusDisplay {
   explicit StatusDisplay(platform::Screen& screen, platform::Terminal* terminal = nullptr)
       : screen_(screen), terminal_(terminal) {}
 
+  // Writes the three lines of usage at the terminal's own cursor.
   void ShowUsage();
+  // Clears the screen and draws the banner, rules, labels, credits, notice,
+  // date and name.
   void DrawStartScreen(std::string_view fileName, std::string_view date);
+  // Starts the tone and shows the blinking "File Not Found".
   void ShowNotFound();
+  // Draws the empty bar track and the file size.
   void DrawStatusRow(int64_t fileSize);
+  // Notes the read position after a line; drawn at the next sync.
   void ShowPosition(int64_t readBlocks) {
     position_ = readBlocks;
     last_ = Step::kPosition;
   }
+  // Notes the part read after a line; offers the terminal a frame now and
+  // then.
   void ShowProgress(int64_t readBlocks, int64_t fileSize) {
     progress_blocks_ = readBlocks;
     progress_size_ = fileSize;
     last_ = Step::kProgress;
     if (readBlocks >= next_frame_blocks_) FrameCheck();
   }
+  // Notes the count of dropped lines after a line was dropped.
   void ShowDropped(int64_t remCount) {
     count_ = remCount;
     last_ = Step::kDropped;
   }
+  // Draws into the model what the per-line steps noted since the last sync.
   void Sync();
+  // Syncs, then sends the last state to the terminal, puts its cursor where
+  // the model's stands and resets its pen. Called at every exit, before a
+  // failure report is written.
   void Finish();
 
  private:

@@ -1,4 +1,4 @@
-#include "strip/status_screen.h"
+#include "strip/status_display.h"
 
 #include <time.h>
 
@@ -70,24 +70,14 @@ std::string_view View(const std::array<char, N>& text, size_t size = N) {
   return std::string_view(text.data(), size);
 }
 
+}  // namespace
+
 std::string Today() {
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
   return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
-
-// The run's display, made before main: the per-line steps reach it without
-// a check of whether it exists yet.
-platform::Screen the_screen;
-platform::Terminal the_terminal;
-StatusDisplay the_display(the_screen, &the_terminal);
-
-StatusDisplay& TheDisplay() {
-  return the_display;
-}
-
-}  // namespace
 
 int64_t SizeBlocks(int64_t fileSize) {
   return (fileSize + 127) / 128;
@@ -223,38 +213,6 @@ void StatusDisplay::At(int row, int column, int foreground, int background) {
 
 void StatusDisplay::Changed() {
   if (terminal_ != nullptr) terminal_->Refresh(screen_);
-}
-
-void ShowUsage() {
-  TheDisplay().ShowUsage();
-}
-
-void DrawStartScreen(const std::string& fileName) {
-  TheDisplay().DrawStartScreen(fileName, Today());
-}
-
-void ShowNotFound() {
-  TheDisplay().ShowNotFound();
-}
-
-void DrawStatusRow(int64_t fileSize) {
-  TheDisplay().DrawStatusRow(fileSize);
-}
-
-void ShowPosition(int64_t readBlocks) {
-  TheDisplay().ShowPosition(readBlocks);
-}
-
-void ShowProgress(int64_t readBlocks, int64_t fileSize) {
-  TheDisplay().ShowProgress(readBlocks, fileSize);
-}
-
-void ShowDropped(int64_t remCount) {
-  TheDisplay().ShowDropped(remCount);
-}
-
-void FinishScreen() {
-  TheDisplay().Finish();
 }
 
 }  // namespace strip

@@ -1,6 +1,6 @@
 // The display steps drawn into the screen model, checked against the screen
 // map; the progress arithmetic as tables.
-#include "strip/status_screen.h"
+#include "strip/status_display.h"
 
 #include <gtest/gtest.h>
 
