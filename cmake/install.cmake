@@ -4,32 +4,68 @@
 #   cmake --install build --prefix /usr/local
 #   cpack -G DEB --config build/CPackConfig.cmake
 #
-# The tool and its manual page form the component "tool"; the static
-# libraries, their headers and the package config form "development".
-# The Debian package holds the tool only.
+# The tool, its manual page, copyright file (the MIT licence) and changelog
+# form the component "tool"; the static libraries, their headers and the
+# package config form "development". The Debian package holds the tool only.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(KLOVET_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/klovet)
+set(KLOVET_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/klovet)
+
+# The public headers of the procedure library, relative to the source tree;
+# each keeps its folder under include/klovet/, so a consumer writes
+# #include "dosproc/drives.h".
+set(KLOVET_PUBLIC_HEADERS
+    dosproc/copy_file.h
+    dosproc/drives.h
+    dosproc/registers.h
+    dosproc/request.h
+    platform/failure.h
+    platform/failure_number.h)
+
+# The manual page and the changelog compressed as Debian wants them; where
+# gzip is missing they are installed as they are.
+find_program(KLOVET_GZIP gzip)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+set(KLOVET_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/klovet.1)
+set(KLOVET_CHANGELOG ${PROJECT_BINARY_DIR}/changelog)
+if(KLOVET_GZIP)
+  foreach(input ${KLOVET_MAN_PAGE} ${KLOVET_CHANGELOG})
+    get_filename_component(name ${input} NAME)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
+                       COMMAND ${CMAKE_COMMAND} -DGZIP=${KLOVET_GZIP} -DINPUT=${input}
+                               -DOUTPUT=${PROJECT_BINARY_DIR}/${name}.gz
+                               -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+                       DEPENDS ${input} VERBATIM)
+  endforeach()
+  add_custom_target(klovet_compressed_docs ALL
+                    DEPENDS ${PROJECT_BINARY_DIR}/klovet.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
+  set(KLOVET_MAN_PAGE ${PROJECT_BINARY_DIR}/klovet.1.gz)
+  set(KLOVET_CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
+endif()
 
 install(TARGETS klovet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-install(FILES ${PROJECT_SOURCE_DIR}/man/klovet.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${KLOVET_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME copyright COMPONENT tool)
+install(FILES ${KLOVET_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
 
-# The procedure library and the host layer under it. Headers are taken by
-# folder, so a new header of either library is installed without a change here.
+# The procedure library and the host layer under it.
 install(TARGETS dosproc platform EXPORT klovetTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-file(GLOB KLOVET_DOSPROC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dosproc/*.h)
-file(GLOB KLOVET_PLATFORM_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.h)
-install(FILES ${KLOVET_DOSPROC_HEADERS} DESTINATION include/dosproc COMPONENT development)
-install(FILES ${KLOVET_PLATFORM_HEADERS} DESTINATION include/platform COMPONENT development)
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        INCLUDES DESTINATION ${KLOVET_INCLUDE_DIR})
+foreach(header ${KLOVET_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${KLOVET_INCLUDE_DIR}/${folder}
+          COMPONENT development)
+endforeach()
 
 install(EXPORT klovetTargets NAMESPACE klovet:: FILE klovetTargets.cmake
         DESTINATION ${KLOVET_CMAKE_DIR} COMPONENT development)
-file(WRITE ${PROJECT_BINARY_DIR}/klovetConfig.cmake
-     "# klovet::dosproc and klovet::platform, static libraries.\n"
-     "include(\${CMAKE_CURRENT_LIST_DIR}/klovetTargets.cmake)\n")
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/klovetConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/klovetConfig.cmake
+                              INSTALL_DESTINATION ${KLOVET_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/klovetConfigVersion.cmake
                                  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/klovetConfig.cmake
@@ -40,7 +76,9 @@ install(FILES ${PROJECT_BINARY_DIR}/klovetConfig.cmake
 set(CPACK_PACKAGE_NAME klovet)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "klovet")
-set(CPACK_PACKAGE_CONTACT "klovet maintainers <klovet@localhost>")
+set(CPACK_PACKAGE_CONTACT "klovet maintainers <klovet@klovet.invalid>")
+# The MIT licence; the package carries it as its copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strip the comments from a BASIC source file in place")
 set(CPACK_PACKAGE_DESCRIPTION
     "klovet reads a BASIC source file line by line, drops or cuts the lines\n"

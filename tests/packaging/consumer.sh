@@ -13,11 +13,14 @@ prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install"; }
 
-for file in bin/klovet share/man/man1/klovet.1 include/dosproc/registers.h \
-  include/dosproc/drives.h include/platform/failure.h; do
+for file in bin/klovet share/man/man1/klovet.1.gz share/doc/klovet/copyright \
+  include/klovet/dosproc/registers.h include/klovet/dosproc/drives.h \
+  include/klovet/platform/failure.h; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/klovet" ] || fail "bin/klovet is not executable"
+[ ! -e "$prefix/include/dosproc" ] && [ ! -e "$prefix/include/platform" ] ||
+  fail "headers installed outside include/klovet/"
 for library in libdosproc.a libplatform.a klovetConfig.cmake klovetConfigVersion.cmake; do
   [ -n "$(find "$prefix" -name "$library")" ] || fail "$library is not installed"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack, checks its control fields and
-# contents, unpacks it and runs the unpacked klovet on a sample file.
+# contents, has lintian check it (no error, no warning), unpacks it and runs
+# the unpacked klovet on a sample file.
 #
 #   deb.sh CPACK BUILD_DIR
 set -euo pipefail
@@ -9,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 
 need dpkg-deb dpkg
+need lintian lintian
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack -G DEB"; }
 debs=("$work"/out/*.deb)
@@ -26,11 +28,21 @@ if command -v dpkg-shlibdeps >/dev/null; then
   field Depends | grep -q libc6 || fail "Depends is '$(field Depends)'"
 fi
 
+# Info tags (hardening hints) are allowed; errors and warnings are not.
+status=0
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v "running with root privileges" "$work/lintian.log" || true
+[ $status -eq 0 ] || fail "lintian exited with $status"
+! grep -qE '^[EW]: ' "$work/lintian.log" || fail "lintian reported an error or a warning"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/klovet" ] || fail "no usr/bin/klovet"
-[ -f "$root/usr/share/man/man1/klovet.1" ] || fail "no usr/share/man/man1/klovet.1"
 [ ! -e "$root/usr/include" ] || fail "the tool's package holds the headers"
+doc=$root/usr/share/doc/klovet
+gzip -t "$root/usr/share/man/man1/klovet.1.gz" || fail "no compressed usr/share/man/man1/klovet.1.gz"
+gzip -t "$doc/changelog.gz" || fail "no compressed changelog"
+grep -q "MIT License" "$doc/copyright" || fail "the copyright file does not hold the licence"
 
 # Kept, cut, dropped, quoted and metacommand lines, an LF-only line end, and
 # bytes after Ctrl-Z that only the backup keeps.
