@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Builds klovet and strips the comments of the sample program in a copy, so
-# the checkout never changes.
+# Builds klovet and strips the comments of the sample program in a temporary
+# copy, then shows what changed and how many lines were dropped. The checkout
+# never changes and the copy is removed at the end. Needs CMake and a C++20
+# compiler (g++ 10 or clang 10 and later).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DKLOVET_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 cp examples/guess.bas "$work/"
-(cd "$work" && "$OLDPWD/build/klovet" guess.bas) && status=0 || status=$?
+status=0
+(cd "$work" && "$OLDPWD/build/klovet" guess.bas) || status=$?
 echo
-echo "klovet exited with $status; in $work:"
-ls "$work"
-echo "--- guess.bas now:"
-tr -d '\r' < "$work/guess.bas"
+echo "klovet exited with $status; the directory now holds: $(cd "$work" && echo *)"
+[ "$status" -eq 0 ] || exit "$status"
+# Each input line gives one line or none, so the dropped lines are the
+# difference of the counts.
+before=$(tr -d '\r' <"$work/guess.bak" | wc -l)
+after=$(tr -d '\r' <"$work/guess.bas" | wc -l)
+echo "--- the changes (CR LF line ends shown as LF):"
+diff -u --label guess.bak --label guess.bas <(tr -d '\r' <"$work/guess.bak") \
+  <(tr -d '\r' <"$work/guess.bas") || true
+echo "--- $((before - after)) of $before lines dropped; guess.bak keeps the original."
