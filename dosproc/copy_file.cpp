@@ -1,7 +1,5 @@
 #include "dosproc/copy_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -72,26 +70,19 @@ std::string DriveOf(const std::string& name) {
   return CurrentDirectory().substr(0, 1);
 }
 
-bool HostFile(const std::string& dos_name, struct stat& info) {
-  const platform::HostName host = platform::ResolveDosName(dos_name);
-  return host.error == 0 && host.exists && stat(host.path.c_str(), &info) == 0;
-}
-
 // Both names lead to one existing host file. Names on the floppy drives are
 // left to the checks that follow, which meet their critical error.
 bool SameHostFile(const std::string& a, const std::string& b) {
   if (IsFloppy(DriveOf(a)) || IsFloppy(DriveOf(b))) return false;
-  struct stat first, second;
-  return HostFile(a, first) && HostFile(b, second) && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return platform::DosMachine::Instance().names().SameFile(a, b);
 }
 
 // Code 3: the destination goes again when this copy created it.
 int16_t DropCopy(const std::string& copy) {
-  platform::ChannelTable& channels = platform::Channels();
+  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   const bool created = channels[kCopyChannel].created();
   channels.CloseAll();
-  if (created) platform::KillFile(copy);
+  if (created) platform::KillFile(channels.names(), copy);
   channels.CloseAll();
   return Copy::kNoRoom;
 }
@@ -146,7 +137,7 @@ void CopyStamp(const std::string& from, const std::string& to) {
 
 int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
                    const std::string& from_drive, const std::string& to_drive) {
-  platform::ChannelTable& channels = platform::Channels();
+  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   channels.OpenBinary(kSourceChannel, from);
   channels.OpenBinary(kCopyChannel, to);
   const double needed = static_cast<double>(channels[kSourceChannel].Length());

@@ -149,11 +149,11 @@ bool SameHostName(const platform::HostName& a, const platform::HostName& b) {
   return a.path == b.path && a.exists == b.exists && a.error == b.error;
 }
 
-void CheckName(const std::string& root, const std::string& name) {
+void CheckName(platform::DosNames& names, const std::string& root, const std::string& name) {
   const Spelled spelled = Spell(name);
   platform::HostName host;
   try {
-    host = platform::ResolveDosName(name);
+    host = names.Resolve(name);
   } catch (const platform::Failure& failure) {
     Require(failure.number == platform::FailureNumber::kDiskNotReady &&
                 (spelled.drive == 'A' || spelled.drive == 'B'),
@@ -161,7 +161,7 @@ void CheckName(const std::string& root, const std::string& name) {
     return;
   }
   Require(spelled.drive != 'A' && spelled.drive != 'B', "drives A and B never resolve");
-  Require(SameHostName(host, platform::ResolveDosName(name)), "a name met again resolves the same");
+  Require(SameHostName(host, names.Resolve(name)), "a name met again resolves the same");
   if (host.error == 0) CheckResolved(root, spelled, host);
   if (spelled.drive != 0 && spelled.drive != 'C')
     Require(host.error == ENOTDIR, "another drive letter is a missing path");
@@ -174,9 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                "Sub/inner/Deep.txt", "SUB/x.bas", "PROG.BAS", "prog.bas",
                                "Game.Bas", "a.b", "...", "with blank", "back\\slash", "MY.DIR/",
                                "MY.DIR/PROG"});
-  platform::ForgetDosNames();
+  platform::DosNames names;
   // Names come from a command line or an ASCIIZ string: they end at a NUL.
   std::string name(reinterpret_cast<const char*>(data), size);
-  CheckName(tree.root(), name.substr(0, name.find('\0')));
+  CheckName(names, tree.root(), name.substr(0, name.find('\0')));
   return 0;
 }

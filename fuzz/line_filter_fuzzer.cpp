@@ -54,9 +54,9 @@ std::string Layout(const uint8_t* data, size_t size) {
   return text.append(bytes + 3, size - 3);
 }
 
-void FilterLines(Stripped& result) {
-  strip::LineReader reader(platform::Channels()[kInput]);
-  platform::Channel& work = platform::Channels()[kWork];
+void FilterLines(platform::ChannelTable& channels, Stripped& result) {
+  strip::LineReader reader(channels[kInput]);
+  platform::Channel& work = channels[kWork];
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadLine();
     result.lines.emplace_back(line);
@@ -68,12 +68,13 @@ void FilterLines(Stripped& result) {
 // Strips the file `from` into `to` through the program's channels.
 Stripped Strip(const char* from, const char* to) {
   Stripped result;
-  platform::ChannelTable& channels = platform::Channels();
+  platform::DosNames names;
+  platform::ChannelTable channels(names);
   int lock = -1;
   try {
     channels.OpenInput(kInput, from);
     lock = channels.OpenOutput(kWork, to);
-    FilterLines(result);
+    FilterLines(channels, result);
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
     result.failure = failure.number;

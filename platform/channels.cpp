@@ -23,8 +23,8 @@ constexpr size_t kOutputBufferSize = 128 * 1024;
 
 using enum FailureNumber;
 
-HostName ResolveOrFail(const std::string& dos_name, HostStep step) {
-  HostName host = ResolveDosName(dos_name);
+HostName ResolveOrFail(DosNames& names, const std::string& dos_name, HostStep step) {
+  HostName host = names.Resolve(dos_name);
   if (host.error != 0) FailHost(host.error, step);
   return host;
 }
@@ -203,7 +203,7 @@ bool ChannelTable::OpenElsewhere(const struct stat& info) const {
 
 void ChannelTable::OpenInput(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
-  const HostName host = ResolveOrFail(dos_name, HostStep::kOpenInput);
+  const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOpenInput);
   if (!host.exists) Fail(kFileNotFound);
   // O_NONBLOCK: a FIFO must be refused, not waited on.
   const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -218,7 +218,7 @@ void ChannelTable::OpenInput(int number, const std::string& dos_name) {
 
 int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
-  const HostName host = ResolveOrFail(dos_name, HostStep::kCreateWork);
+  const HostName host = ResolveOrFail(names_, dos_name, HostStep::kCreateWork);
   struct stat found;
   if (host.exists && lstat(host.path.c_str(), &found) == 0) {
     if (OpenElsewhere(found)) Fail(kFileAlreadyOpen);
@@ -256,7 +256,7 @@ int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
 
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
-  const HostName host = ResolveOrFail(dos_name, HostStep::kOther);
+  const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
   struct stat info;
   int fd;
   bool created = false;
@@ -305,11 +305,6 @@ void ChannelTable::CloseAllQuietly() noexcept {
   for (int number = 1; number <= kChannels; ++number) TryClose(number);
 }
 
-ChannelTable& Channels() {
-  static ChannelTable table;
-  return table;
-}
-
 int RenameNoReplace(const std::string& from_path, const std::string& to_path) {
   if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
@@ -334,10 +329,10 @@ bool NoLinksHere(int error) {
 
 }  // namespace
 
-Backup MakeBackup(const std::string& input_dos, const std::string& backup_dos) {
-  const HostName input = ResolveOrFail(input_dos, HostStep::kRename);
+Backup MakeBackup(DosNames& names, const std::string& input_dos, const std::string& backup_dos) {
+  const HostName input = ResolveOrFail(names, input_dos, HostStep::kRename);
   if (!input.exists) Fail(kFileNotFound);
-  const HostName backup = ResolveOrFail(backup_dos, HostStep::kRename);
+  const HostName backup = ResolveOrFail(names, backup_dos, HostStep::kRename);
   if (backup.exists) Fail(kFileAlreadyExists);
   if (link(input.path.c_str(), backup.path.c_str()) == 0) return {input.path, backup.path, true};
   if (!NoLinksHere(errno)) FailHost(errno, HostStep::kRename);
@@ -346,8 +341,8 @@ Backup MakeBackup(const std::string& input_dos, const std::string& backup_dos) {
   return {input.path, backup.path, false};
 }
 
-void PutInPlace(const std::string& work_dos, const Backup& backup) {
-  const HostName work = ResolveDosName(work_dos);
+void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& backup) {
+  const HostName work = names.Resolve(work_dos);
   int error = work.error;
   if (error == 0 && !work.exists) error = ENOENT;
   // Over the input's own name when it is still there, which the backup link keeps.
@@ -362,8 +357,8 @@ void PutInPlace(const std::string& work_dos, const Backup& backup) {
   FailHost(error, HostStep::kRename);
 }
 
-void KillFile(const std::string& dos_name) {
-  const HostName host = ResolveOrFail(dos_name, HostStep::kOther);
+void KillFile(DosNames& names, const std::string& dos_name) {
+  const HostName host = ResolveOrFail(names, dos_name, HostStep::kOther);
   if (!host.exists) Fail(kFileNotFound);
   if (unlink(host.path.c_str()) != 0) FailHost(errno, HostStep::kOther);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_name.h"
 #include "platform/failure_number.h"
 
 namespace platform {
@@ -85,6 +86,16 @@ class ChannelTable {
  public:
   static constexpr int kChannels = 16;
 
+  // A table of closed channels, whose names are resolved through names.
+  explicit ChannelTable(DosNames& names) : names_(names) {}
+  // Closes every channel, writing buffers where it can.
+  ~ChannelTable() { CloseAllQuietly(); }
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  // The names the channels are opened by.
+  DosNames& names() { return names_; }
+
   // Opens a regular file for reading text. Throws kPathFileAccessError for a
   // device, FIFO or directory, and kPermissionDenied for a file that another
   // process holds write-locked.
@@ -113,11 +124,9 @@ class ChannelTable {
   FailureNumber TryClose(int number);
   // Whether the file is open on a channel already.
   bool OpenElsewhere(const struct stat& info) const;
+  DosNames& names_;
   Channel channels_[kChannels + 1];
 };
-
-// The program's one table.
-ChannelTable& Channels();
 
 // Renames by host paths, never replacing a file: an existing target is
 // EEXIST, another file system EXDEV. Returns the errno or 0.
@@ -132,10 +141,10 @@ struct Backup {
   std::string backup_path;
   bool linked;  // the input still has its own name as well
 };
-Backup MakeBackup(const std::string& input_dos, const std::string& backup_dos);
-void PutInPlace(const std::string& work_dos, const Backup& backup);
+Backup MakeBackup(DosNames& names, const std::string& input_dos, const std::string& backup_dos);
+void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& backup);
 
-// Deletes a file.
-void KillFile(const std::string& dos_name);
+// Deletes a file; throws kFileNotFound when there is none of that name.
+void KillFile(DosNames& names, const std::string& dos_name);
 
 }  // namespace platform

@@ -52,9 +52,9 @@ void BreakFlag(DosMachine&, CpuRegisters& r) {
 
 // al 0: the device word of a handle; the standard handles on a terminal are
 // the console.
-void DeviceInformation(DosMachine&, CpuRegisters& r) {
+void DeviceInformation(DosMachine& machine, CpuRegisters& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
-  const int fd = HostDescriptor(r.bx);
+  const int fd = machine.handles().HostDescriptor(r.bx);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) return SetError(r, kDosInvalidHandle);
   uint16_t word = 0;
@@ -75,7 +75,7 @@ void FileAttributes(DosMachine& machine, CpuRegisters& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
-  const HostName host = ResolveDosName(name);
+  const HostName host = machine.names().Resolve(name);
   if (IsDeviceFailure(host.error)) FailHost(host.error, HostStep::kOther);
   if (host.error != 0) return SetError(r, DosErrorFor(host.error));
   struct stat info;

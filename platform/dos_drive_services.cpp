@@ -134,7 +134,7 @@ void GetFreeSpace(DosMachine&, CpuRegisters& r) {
 void ChangeDirectory(DosMachine& machine, CpuRegisters& r) {
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
-  const HostName host = ResolveDosName(name);
+  const HostName host = machine.names().Resolve(name);
   if (host.error != 0) return SetError(r, ChangeDirectoryError(host.error));
   if (!host.exists) return SetError(r, kDosPathNotFound);
   if (chdir(host.path.c_str()) != 0) return SetError(r, ChangeDirectoryError(errno));

@@ -15,32 +15,10 @@
 namespace platform {
 namespace {
 
-constexpr uint16_t kStandardHandles = 5;  // 0-4: input, output, error, aux, printer
-constexpr uint16_t kHandles = 20;         // DOS's handle table per program
 constexpr uint16_t kDosInvalidAccess = 12;
 constexpr uint8_t kAccessMask = 0x07;
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
-
-// Host descriptors of handles 5 and up; -1 where the handle is free.
-std::array<int, kHandles>& HandleTable() {
-  static std::array<int, kHandles> table = [] {
-    std::array<int, kHandles> free;
-    free.fill(-1);
-    return free;
-  }();
-  return table;
-}
-
-bool IsFileHandle(uint16_t handle) {
-  return handle >= kStandardHandles && handle < kHandles && HandleTable()[handle] >= 0;
-}
-
-int FreeHandle() {
-  for (uint16_t handle = kStandardHandles; handle < kHandles; ++handle)
-    if (HandleTable()[handle] < 0) return handle;
-  return -1;
-}
 
 uint16_t OpenError(int host_error) {
   switch (host_error) {
@@ -130,45 +108,40 @@ void OpenFileHandle(DosMachine& machine, CpuRegisters& r) {
   if (access > 2) return SetError(r, kDosInvalidAccess);
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
-  const HostName host = ResolveDosName(name);
+  const HostName host = machine.names().Resolve(name);
   if (host.error != 0) return SetError(r, OpenError(host.error));
   struct stat info;
   if (!host.exists || stat(host.path.c_str(), &info) != 0) return SetError(r, kDosFileNotFound);
   // A directory is no file; a file without its owner's write bit is read-only.
   if (S_ISDIR(info.st_mode) || (access != 0 && (info.st_mode & S_IWUSR) == 0))
     return SetError(r, kDosAccessDenied);
-  const int handle = FreeHandle();
+  HandleTable& handles = machine.handles();
+  const int handle = handles.FreeHandle();
   if (handle < 0) return SetError(r, kDosTooManyFiles);
   int fd;
   if (const int error = OpenHostFile(host.path, HostAccess(access), fd))
     return SetError(r, OpenError(error));
-  HandleTable()[handle] = fd;
+  handles.Attach(static_cast<uint16_t>(handle), fd);
   r.ax = static_cast<uint16_t>(handle);
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine&, CpuRegisters& r) {
-  if (!IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  close(HandleTable()[r.bx]);
-  HandleTable()[r.bx] = -1;
+void CloseFileHandle(DosMachine& machine, CpuRegisters& r) {
+  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
+  machine.handles().Close(r.bx);
   ClearCarry(r);
 }
 
 // al 0: cx time and dx date of handle bx; al 1: sets them.
-void FileDateTime(DosMachine&, CpuRegisters& r) {
+void FileDateTime(DosMachine& machine, CpuRegisters& r) {
   const uint8_t sub = LowByte(r.ax);
   if (sub > 1) return SetError(r, kDosInvalidFunction);
-  if (!IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  const int fd = HandleTable()[r.bx];
+  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
+  const int fd = machine.handles().HostDescriptor(r.bx);
   if (sub == 0)
     GetDateTime(fd, r);
   else
     SetDateTime(fd, r);
-}
-
-int HostDescriptor(uint16_t handle) {
-  if (handle <= 2) return handle;
-  return IsFileHandle(handle) ? HandleTable()[handle] : -1;
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/dos_machine.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "platform/dos_services.h"
 #include "platform/failure.h"
@@ -32,11 +35,49 @@ uint16_t CountKey(uint8_t interrupt, uint8_t function) {
   return static_cast<uint16_t>(interrupt << 8 | function);
 }
 
+// The machine put in place, and the one made on first use.
+DosMachine* in_place = nullptr;
+std::unique_ptr<DosMachine> made;
+
 }  // namespace
 
+HandleTable::~HandleTable() {
+  for (uint16_t handle = kStandardHandles; handle < kHandles; ++handle)
+    if (IsFileHandle(handle)) Close(handle);
+}
+
+int HandleTable::HostDescriptor(uint16_t handle) const {
+  if (handle <= 2) return handle;
+  return IsFileHandle(handle) ? descriptors_[handle] : -1;
+}
+
+bool HandleTable::IsFileHandle(uint16_t handle) const {
+  return handle >= kStandardHandles && handle < kHandles && descriptors_[handle] >= 0;
+}
+
+int HandleTable::FreeHandle() const {
+  for (uint16_t handle = kStandardHandles; handle < kHandles; ++handle)
+    if (descriptors_[handle] < 0) return handle;
+  return -1;
+}
+
+void HandleTable::Close(uint16_t handle) {
+  close(descriptors_[handle]);
+  descriptors_[handle] = -1;
+}
+
 DosMachine& DosMachine::Instance() {
-  static DosMachine machine;
-  return machine;
+  if (in_place == nullptr) {
+    made = std::make_unique<DosMachine>();
+    in_place = made.get();
+  }
+  return *in_place;
+}
+
+DosMachine* DosMachine::Replace(DosMachine* machine) {
+  DosMachine* before = in_place;
+  in_place = machine;
+  return before;
 }
 
 void DosMachine::Raise(uint8_t interrupt, CpuRegisters& registers) {

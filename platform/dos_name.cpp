@@ -13,12 +13,6 @@
 namespace platform {
 namespace {
 
-// (host directory, upper-cased component) -> host name, for names this run met.
-std::map<std::pair<std::string, std::string>, std::string>& MetNames() {
-  static std::map<std::pair<std::string, std::string>, std::string> names;
-  return names;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -101,11 +95,7 @@ std::string DosLower(std::string text) {
   return text;
 }
 
-void ForgetDosNames() {
-  MetNames().clear();
-}
-
-HostName ResolveDosName(const std::string& dos_name) {
+HostName DosNames::Resolve(const std::string& dos_name) {
   const DrivePart drive = SplitDrive(dos_name);
   if (!drive.known) return {"", false, ENOTDIR};
   const std::string& rest = drive.rest;
@@ -131,21 +121,29 @@ HostName ResolveDosName(const std::string& dos_name) {
     Match match = FindInDirectory(path, component);
     auto key = std::make_pair(path, DosUpper(component));
     if (match.error == 0) {
-      MetNames()[key] = match.name;
+      met_[key] = match.name;
       path = Join(path, match.name);
       if (last) return {path, true, 0};
       continue;
     }
     if (match.error != ENOENT) return {"", false, match.error};
     if (!last) return {"", false, ENOTDIR};
-    auto met = MetNames().find(key);
-    path = Join(path, met != MetNames().end() ? met->second : DosLower(component));
+    auto met = met_.find(key);
+    path = Join(path, met != met_.end() ? met->second : DosLower(component));
     return {path, false, 0};
   }
   // A name that ends with a separator names the directory itself.
   const std::string directory = path.empty() ? std::string(".") : path;
   const bool is_directory = IsDirectory(directory);
   return {directory, is_directory, is_directory ? 0 : ENOTDIR};
+}
+
+bool DosNames::SameFile(const std::string& a, const std::string& b) {
+  const HostName first = Resolve(a), second = Resolve(b);
+  if (first.error != 0 || !first.exists || second.error != 0 || !second.exists) return false;
+  struct stat one, other;
+  return stat(first.path.c_str(), &one) == 0 && stat(second.path.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace platform

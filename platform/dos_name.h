@@ -2,7 +2,9 @@
 // regard to case, and the host names this run has already met.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -12,17 +14,26 @@ struct HostName {
   int error;         // 0, or the errno that stands for why the name has no host path
 };
 
-// Resolves a DOS name. Each component is the entry spelled exactly so, else
-// the one spelled in upper case, else the first in byte order that matches
-// without regard to case. Drives A and B never hold a disk: a name on them raises
-// failure kDiskNotReady, DOS's critical error. Other letters than A, B
-// and C do not exist (ENOTDIR, as a path not found). A missing directory on
-// the path is ENOTDIR; a missing last component is no error (exists false)
-// and gets the host name this run met for it before, or its lower-case form.
-HostName ResolveDosName(const std::string& dos_name);
+// The DOS names of a program: the host names it has met, and the resolving
+// of DOS names through them.
+class DosNames {
+ public:
+  // Resolves a DOS name. Each component is the entry spelled exactly so, else
+  // the one spelled in upper case, else the first in byte order that matches
+  // without regard to case. Drives A and B never hold a disk: a name on them raises
+  // failure kDiskNotReady, DOS's critical error. Other letters than A, B
+  // and C do not exist (ENOTDIR, as a path not found). A missing directory on
+  // the path is ENOTDIR; a missing last component is no error (exists false)
+  // and gets the host name this run met for it before, or its lower-case form.
+  HostName Resolve(const std::string& dos_name);
 
-// Forgets the host names met so far (for tests).
-void ForgetDosNames();
+  // Returns whether both DOS names lead to one existing host file.
+  bool SameFile(const std::string& a, const std::string& b);
+
+ private:
+  // (host directory, upper-cased component) -> host name, for names met.
+  std::map<std::pair<std::string, std::string>, std::string> met_;
+};
 
 // Upper-cases the bytes a to z, nothing else.
 std::string DosUpper(std::string text);

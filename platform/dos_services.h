@@ -52,9 +52,6 @@ void OpenFileHandle(DosMachine&, CpuRegisters&);   // 3Dh
 void CloseFileHandle(DosMachine&, CpuRegisters&);  // 3Eh
 void FileDateTime(DosMachine&, CpuRegisters&);     // 57h
 
-// The host descriptor behind a DOS handle, or -1.
-int HostDescriptor(uint16_t handle);
-
 // Interrupt 13h: disk sectors.
 void VerifySectors(DosMachine&, CpuRegisters&);  // 04h
 

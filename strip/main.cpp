@@ -9,6 +9,7 @@
 #include "dosproc/request.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
+#include "platform/dos_machine.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
 #include "platform/screen.h"
@@ -58,7 +59,7 @@ int RunAndReport(const std::string& tail) {
   platform::Screen screen;
   platform::Terminal terminal;
   strip::StatusDisplay display(screen, &terminal);
-  platform::ChannelTable& channels = platform::Channels();
+  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   strip::RunState state;
   try {
     const int status = strip::Run(display, channels, state, tail);

@@ -61,12 +61,13 @@ void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_
 
 // Backup first, then the filtered text under the input's name; the input's
 // bytes keep a name of their own whatever fails on the way.
-void SwapFiles(RunState& state, const std::string& file_name, const std::string& backup_name) {
+void SwapFiles(platform::DosNames& names, RunState& state, const std::string& file_name,
+               const std::string& backup_name) {
   platform::SignalHold hold;
   state.step = kStepRenameInput;
-  const platform::Backup backup = platform::MakeBackup(file_name, backup_name);
+  const platform::Backup backup = platform::MakeBackup(names, file_name, backup_name);
   state.step = kStepRenameWork;
-  platform::PutInPlace(kWorkFile, backup);
+  platform::PutInPlace(names, kWorkFile, backup);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   // file's text is never readable by others on the way.
   if (fchmod(work_lock.fd(), input.st_mode & 0777) != 0)
     platform::FailHost(errno, platform::HostStep::kClose);
-  SwapFiles(state, file_name, backup_name);
+  SwapFiles(channels.names(), state, file_name, backup_name);
   return kCompleted;
 }
 

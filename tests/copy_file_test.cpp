@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "support/copy_tmpfs.h"
 #include "support/drives_cwd.h"
+#include "support/fresh_dos_machine.h"
 #include "support/temp_dir.h"
 
 namespace dosproc {
@@ -61,12 +62,16 @@ time_t Modified(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
 }
 
+platform::ChannelTable& Channels() {
+  return platform::DosMachine::Instance().channels();
+}
+
 // No channel and no DOS handle of the program is open.
 bool NothingOpen() {
   for (int number = 1; number <= platform::ChannelTable::kChannels; ++number)
-    if (platform::Channels().IsOpen(number)) return false;
+    if (Channels().IsOpen(number)) return false;
   for (uint16_t handle = 5; handle < 20; ++handle)
-    if (platform::HostDescriptor(handle) >= 0) return false;
+    if (platform::DosMachine::Instance().handles().HostDescriptor(handle) >= 0) return false;
   return true;
 }
 
@@ -93,14 +98,15 @@ class CopyFileTest : public ::testing::Test {
     WriteFile(source_, Bytes(1000));
     SetModified(source_, StampTime());
   }
-  void TearDown() override { platform::Channels().CloseAllQuietly(); }
 
   // Opens a file of the caller's own as channel 3.
   void OpenCallersChannel() {
     WriteFile(dir_ / "other.txt", "other");
-    platform::Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+    Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
   }
 
+  // Closes every channel and handle of the test when it ends.
+  testing_support::FreshDosMachine machine_;
   SavedDirectory saved_;
   TempDir dir_;
   const std::string work_ = dir_ / "Work";
@@ -162,11 +168,10 @@ TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {
       {"../Work/slash.bin", work_ + "/slash.bin", 2},
   };
   for (const Case& c : cases) {
-    const uint64_t before = platform::DosMachine::Instance().RequestCount(0x21, 0x3B);
+    const uint64_t before = machine_->RequestCount(0x21, 0x3B);
     EXPECT_EQ(CopyFile("SRC.BIN", c.destination), Copy::kCopied) << c.destination;
     EXPECT_EQ(ReadFile(c.host), Bytes(1000)) << c.destination;
-    EXPECT_EQ(platform::DosMachine::Instance().RequestCount(0x21, 0x3B) - before, c.changes)
-        << c.destination;
+    EXPECT_EQ(machine_->RequestCount(0x21, 0x3B) - before, c.changes) << c.destination;
   }
 }
 
@@ -201,7 +206,7 @@ TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
     EXPECT_EQ(CopyFile(c.source, c.destination), c.result) << c.source << " " << c.destination;
     EXPECT_FALSE(Exists(work_ + "/new.bin"));
     EXPECT_EQ(ReadFile(source_), Bytes(1000));
-    EXPECT_TRUE(platform::Channels().IsOpen(3));
+    EXPECT_TRUE(Channels().IsOpen(3));
   }
 }
 
@@ -236,11 +241,10 @@ TEST_F(CopyFileTest, FileFailuresAreRaised) {
   };
   WriteFile(dir_ / "other.txt", "other");
   for (const Case& c : cases) {
-    if (c.open_channel != 0)
-      platform::Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
+    if (c.open_channel != 0) Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
     EXPECT_EQ(FailureOf([&c] { CopyFile(c.source, c.destination); }), c.failure)
         << c.source << " " << c.destination;
-    platform::Channels().CloseAllQuietly();
+    Channels().CloseAllQuietly();
     EXPECT_EQ(ReadFile(source_), Bytes(1000));
   }
 }
@@ -256,7 +260,7 @@ TEST_F(CopyFileTest, TooLittleRoomGivesThree) {
     WriteFile(full + "/old.bin", "keep");
     SetModified(full + "/old.bin", StampTime());
     WriteFile(dir_ / "other.txt", "other");
-    platform::Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+    Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
     if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != Copy::kNoRoom) return 1;
     if (Exists(full + "/new.bin") || !NothingOpen()) return 2;
     if (CopyFile(source, DosPath(full) + "\\OLD.BIN") != Copy::kNoRoom) return 3;

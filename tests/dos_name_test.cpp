@@ -18,7 +18,6 @@ using testing_support::WriteFile;
 class DosNameTest : public testing::Test {
  protected:
   void SetUp() override {
-    ForgetDosNames();
     mkdir((dir_ / "Sub").c_str(), 0755);
     WriteFile(dir_ / "Sub/Game.BAS", "x");
     WriteFile(dir_ / "Sub/game.bas", "y");
@@ -26,6 +25,7 @@ class DosNameTest : public testing::Test {
     WriteFile(dir_ / "file.txt", "f");
   }
   TempDir dir_;
+  DosNames names_;
 };
 
 TEST_F(DosNameTest, MatchesComponentsWithoutRegardToCase) {
@@ -48,7 +48,7 @@ TEST_F(DosNameTest, MatchesComponentsWithoutRegardToCase) {
       {"", "", false, ENOENT},
   };
   for (const Case& c : cases) {
-    const HostName host = ResolveDosName(c.name);
+    const HostName host = names_.Resolve(c.name);
     EXPECT_EQ(host.path, c.path) << c.name;
     EXPECT_EQ(host.exists, c.exists) << c.name;
     EXPECT_EQ(host.error, c.error) << c.name;
@@ -57,11 +57,11 @@ TEST_F(DosNameTest, MatchesComponentsWithoutRegardToCase) {
 
 TEST_F(DosNameTest, RemembersTheHostNameOfAFileThatWentAway) {
   const std::string dos = dir_.path() + "/SUB/GAME.BAS";
-  EXPECT_EQ(ResolveDosName(dos).path, dir_ / "Sub/GAME.bas");
+  EXPECT_EQ(names_.Resolve(dos).path, dir_ / "Sub/GAME.bas");
   unlink((dir_ / "Sub/GAME.bas").c_str());
   unlink((dir_ / "Sub/game.bas").c_str());
   unlink((dir_ / "Sub/Game.BAS").c_str());
-  const HostName again = ResolveDosName(dos);
+  const HostName again = names_.Resolve(dos);
   EXPECT_FALSE(again.exists);
   EXPECT_EQ(again.path, dir_ / "Sub/GAME.bas");
 }
@@ -69,7 +69,7 @@ TEST_F(DosNameTest, RemembersTheHostNameOfAFileThatWentAway) {
 TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {
   for (const char* name : {"A:X.BAS", "b:\\X.BAS"}) {
     try {
-      ResolveDosName(name);
+      names_.Resolve(name);
       ADD_FAILURE() << name;
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.number, FailureNumber::kDiskNotReady) << name;

@@ -264,18 +264,18 @@ TEST(DosHandles, OpenReadAndClose) {
   const Registers open = DosName(0x3D00, platform::DosUpper(DosPath(dir / "data.bin")));
   ASSERT_FALSE(Carry(open));
   EXPECT_GE(open.ax, 5);
-  const int fd = platform::HostDescriptor(open.ax);
+  const int fd = platform::DosMachine::Instance().handles().HostDescriptor(open.ax);
   ASSERT_GE(fd, 0);
   char bytes[8] = {};
   EXPECT_EQ(read(fd, bytes, sizeof bytes), 5);
   EXPECT_STREQ(bytes, "bytes");
   EXPECT_FALSE(Carry(Dos(0x3E00, open.ax)));
-  EXPECT_EQ(platform::HostDescriptor(open.ax), -1);
+  EXPECT_EQ(platform::DosMachine::Instance().handles().HostDescriptor(open.ax), -1);
   const Registers again = Dos(0x3E00, open.ax);
   EXPECT_TRUE(Carry(again));
   EXPECT_EQ(again.ax, 6);
   EXPECT_TRUE(Carry(Dos(0x3E00, 1)));  // the standard handles stay the host's
-  EXPECT_EQ(platform::HostDescriptor(1), 1);
+  EXPECT_EQ(platform::DosMachine::Instance().handles().HostDescriptor(1), 1);
 }
 
 TEST(DosHandles, OpenErrors) {

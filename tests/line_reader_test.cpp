@@ -20,18 +20,13 @@ struct Read {
   int64_t consumed;
 };
 
-// Closes the channels however the reading ends, so that no later test of
-// this process meets channel 1 still open.
-struct ClosesChannels {
-  ~ClosesChannels() { platform::Channels().CloseAllQuietly(); }
-};
-
 Read ReadAll(const std::string& bytes) {
   TempDir dir;
   WriteFile(dir / "in.bas", bytes);
-  const ClosesChannels closes;
-  platform::Channels().OpenInput(1, dir / "in.bas");
-  LineReader reader(platform::Channels()[1]);
+  platform::DosNames names;
+  platform::ChannelTable channels(names);
+  channels.OpenInput(1, dir / "in.bas");
+  LineReader reader(channels[1]);
   Read read;
   while (!reader.AtEnd()) read.lines.emplace_back(reader.ReadLine());
   read.consumed = reader.consumed();
