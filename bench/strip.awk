@@ -1,19 +1,38 @@
 # klovet's keep-cut-drop rule as a mawk program, for the benchmark:
 #   mawk -f bench/strip.awk FILE > OUT
 # A line is cut before its first " ' " whose apostrophe is not inside
-# double-quoted text; a line whose code part is at most 9 bytes of blanks and
-# TABs is dropped; a comment that starts with "$" (a metacommand) keeps the
-# line whole. Lines end with CR LF on the way in and out; lone CR or LF ends,
-# NUL and Ctrl-Z bytes are not handled, since the corpus holds none.
+# double-quoted text nor in the items of a DATA statement; a line whose code
+# part is only blanks and TABs is dropped; a code part that is only a line
+# number keeps the line up to the marker's apostrophe; a comment that starts
+# with "$" (a metacommand) keeps the line whole. Lines end with CR LF on the
+# way in and out; lone CR or LF ends, NUL and Ctrl-Z bytes are not handled,
+# since the corpus holds none.
 BEGIN { RS = "\r\n"; ORS = "\r\n" }
 
-# 1-based position of the marker's first blank, 0 when there is none.
-function marker_pos(text,   rest, off, i, before) {
+# The statement that holds the marker at pos: the text after the last colon
+# before it that is outside double quotes.
+function statement_before(text, pos,   i, c, odd, start) {
+  if (index(substr(text, 1, pos), ":") == 0) return substr(text, 1, pos)
+  odd = 0
+  start = 1
+  for (i = 1; i < pos; i++) {
+    c = substr(text, i, 1)
+    if (c == "\"") odd = !odd
+    else if (c == ":" && !odd) start = i + 1
+  }
+  return substr(text, start, pos - start)
+}
+
+function is_data(statement) { return toupper(statement) ~ /^[ \t]*[0-9]*[ \t]*DATA([^A-Z0-9.]|$)/ }
+
+# 1-based position of the first blank of the first marker that starts a
+# comment, 0 when there is none.
+function comment_pos(text,   rest, off, i, before) {
   off = 0
   rest = text
   while ((i = index(rest, " ' ")) > 0) {
     before = substr(text, 1, off + i)
-    if (gsub(/"/, "", before) % 2 == 0) return off + i
+    if (gsub(/"/, "", before) % 2 == 0 && !is_data(statement_before(text, off + i))) return off + i
     off += i + 1
     rest = substr(text, off + 1)
   }
@@ -22,12 +41,14 @@ function marker_pos(text,   rest, off, i, before) {
 
 {
   pos = index($0, " ' ")
-  if (pos > 0 && index($0, "\"") > 0) pos = marker_pos($0)
+  if (pos > 0 && (index($0, "\"") > 0 || index($0, ":") > 0 || is_data(substr($0, 1, pos))))
+    pos = comment_pos($0)
   if (pos == 0) { print; next }
   after = substr($0, pos + 3)
   sub(/^ +/, "", after)
   if (substr(after, 1, 1) == "$") { print; next }
   code = substr($0, 1, pos - 1)
-  if (length(code) <= 9 && code ~ /^[ \t]*$/) next
+  if (code ~ /^[ \t]*$/) next
+  if (code ~ /^[ \t]*[0-9]+[ \t]*$/) { print code " '"; next }
   print code
 }

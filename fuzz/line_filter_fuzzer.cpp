@@ -2,9 +2,10 @@
 // read through an input channel, each line filtered, the result written
 // through an output channel. Checked against plain models of the reader and
 // the marker search, and for the filter's promises: code is never dropped, a
-// line written has no marker outside quoted text unless it was kept whole as
-// a metacommand, the result has CR LF line ends, and stripping it again
-// changes nothing.
+// line number keeps its line with an empty comment, a line written has no
+// marker outside quoted text and DATA items unless it was kept whole as a
+// metacommand, the result has CR LF line ends, and stripping it again changes
+// nothing.
 #include <unistd.h>
 
 #include <cstddef>
@@ -54,6 +55,13 @@ std::string Layout(const uint8_t* data, size_t size) {
   return text.append(bytes + 3, size - 3);
 }
 
+// What the work file gets for a line.
+std::string Written(const strip::Filtered& filtered) {
+  std::string text(filtered.text);
+  if (filtered.verdict == strip::Verdict::kEmptyComment) text += strip::kEmptyCommentText;
+  return text;
+}
+
 void FilterLines(platform::ChannelTable& channels, Stripped& result) {
   strip::LineReader reader(channels[kInput]);
   platform::Channel& work = channels[kWork];
@@ -61,7 +69,7 @@ void FilterLines(platform::ChannelTable& channels, Stripped& result) {
     const std::string_view line = reader.ReadLine();
     result.lines.emplace_back(line);
     const strip::Filtered filtered = strip::FilterLine(line);
-    if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(filtered.text);
+    if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(Written(filtered));
   }
 }
 
@@ -89,18 +97,27 @@ bool OnlyBlanksAndTabs(std::string_view text) {
 }
 
 void CheckVerdict(std::string_view line, const strip::Filtered& filtered) {
-  const size_t pos = fuzz::ReferenceMarkerPos(line);
-  Require(strip::MarkerPos(line) == pos, "the marker is the first one outside quoted text");
+  Require(strip::MarkerPos(line) == fuzz::ReferenceMarkerPos(line),
+          "the marker is the first one outside quoted text");
+  const size_t pos = fuzz::ReferenceCommentMarkerPos(line);
+  Require(strip::CommentMarkerPos(line) == pos, "a marker in a DATA statement's items is none");
   const bool whole = pos == 0 || fuzz::ReferenceIsMetacommand(line, pos);
   const std::string_view code = line.substr(0, pos == 0 ? line.size() : pos - 1);
-  const bool blank_code = code.size() <= strip::kShortCodeLength && OnlyBlanksAndTabs(code);
+  const bool blank_code = OnlyBlanksAndTabs(code);
+  const bool number = fuzz::ReferenceIsLineNumber(code);
   switch (filtered.verdict) {
     case strip::Verdict::kKeep:
       Require(whole && filtered.text == line, "a line kept is the line whole");
       break;
     case strip::Verdict::kCut:
-      Require(!whole && !blank_code && filtered.text == code, "a line cut is its code part");
-      Require(strip::MarkerPos(filtered.text) == 0, "a line cut keeps no marker");
+      Require(!whole && !blank_code && !number && filtered.text == code,
+              "a line cut is its code part");
+      Require(strip::CommentMarkerPos(filtered.text) == 0, "a line cut keeps no marker");
+      break;
+    case strip::Verdict::kEmptyComment:
+      Require(
+          !whole && number && filtered.text == code && Written(filtered) == line.substr(0, pos + 1),
+          "a line number keeps the line up to the marker's apostrophe");
       break;
     case strip::Verdict::kDrop:
       Require(!whole && blank_code, "only a blank code part is dropped");
@@ -114,7 +131,7 @@ std::string Expected(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const strip::Filtered filtered = strip::FilterLine(line);
     CheckVerdict(line, filtered);
-    if (filtered.verdict != strip::Verdict::kDrop) out.append(filtered.text).append("\r\n");
+    if (filtered.verdict != strip::Verdict::kDrop) out.append(Written(filtered)).append("\r\n");
   }
   return out;
 }

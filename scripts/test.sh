@@ -12,6 +12,7 @@ packages=(
   groff-base man-db dpkg-dev      # the manual page and the Debian package
   lintian gzip                    # the Debian package's checks
   clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
+  python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
 )
 
 missing=()

@@ -12,7 +12,6 @@ namespace strip {
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr char kTab = '\t';
 constexpr char kApostrophe = '\'';
 constexpr char kQuote = '"';
 constexpr char kMetacommand = '$';
@@ -73,8 +72,14 @@ Window ReadWindow(const char* p, size_t count) {
 }
 #endif
 
-bool OnlyBlanksAndTabs(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == kBlank || c == kTab; });
+constexpr char kColon = ':';
+constexpr const char* kBlanks = " \t";
+constexpr const char* kDigits = "0123456789";
+
+// A byte that goes on with a name: a letter, a digit or a dot.
+bool IsNameByte(char c) {
+  const char upper = static_cast<char>(c & ~0x20);
+  return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
 }
 
 // After the marker that starts at 1-based position pos, blanks skipped.
@@ -105,11 +110,85 @@ size_t MarkerPos(std::string_view line) {
   return 0;
 }
 
-Filtered FilterLine(std::string_view line) {
+bool OnlyBlanksAndTabs(std::string_view code) {
+  return code.find_first_not_of(kBlanks) == std::string_view::npos;
+}
+
+bool IsLineNumber(std::string_view code) {
+  const size_t digits = code.find_first_not_of(kBlanks);
+  if (digits == std::string_view::npos) return false;
+  const size_t after = code.find_first_not_of(kDigits, digits);
+  if (after == digits) return false;
+  return after == std::string_view::npos || OnlyBlanksAndTabs(code.substr(after));
+}
+
+size_t StatementStart(std::string_view line, size_t at) {
+  const std::string_view before = line.substr(0, at);
+  // Most code parts hold no colon at all.
+  if (before.find(kColon) == std::string_view::npos) return 0;
+  size_t start = 0;
+  bool odd = false;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == kQuote)
+      odd = !odd;
+    else if (before[i] == kColon && !odd)
+      start = i + 1;
+  }
+  return start;
+}
+
+bool IsDataStatement(std::string_view statement) {
+  size_t at = statement.find_first_not_of(kBlanks);
+  if (at == std::string_view::npos) return false;
+  at = statement.find_first_not_of(kDigits, at);
+  if (at == std::string_view::npos) return false;
+  at = statement.find_first_not_of(kBlanks, at);
+  if (at == std::string_view::npos || statement.size() - at < 4) return false;
+  char keyword[4];
+  for (size_t i = 0; i < 4; ++i) keyword[i] = static_cast<char>(statement[at + i] & ~0x20);
+  if (std::string_view(keyword, 4) != "DATA") return false;
+  // DATAX and DataFile$ are names.
+  return statement.size() == at + 4 || !IsNameByte(statement[at + 4]);
+}
+
+namespace {
+
+// The first marker after the one at 1-based pos, which stands in the items
+// of a DATA statement, that starts a comment; 0 when there is none. Rare, so
+// byte by byte.
+size_t LaterCommentMarkerPos(std::string_view line, size_t pos) {
+  bool odd = false;
+  for (size_t i = 0; i < pos; ++i) odd ^= line[i] == kQuote;
+  bool data = true;
+  for (size_t i = pos; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == kQuote) {
+      odd = !odd;
+    } else if (odd) {
+      continue;
+    } else if (c == kColon) {
+      data = IsDataStatement(line.substr(i + 1));
+    } else if (!data && c == kBlank && line.substr(i, 3) == " ' ") {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+size_t CommentMarkerPos(std::string_view line) {
   const size_t pos = MarkerPos(line);
+  if (pos == 0 || !IsDataStatement(line.substr(StatementStart(line, pos)))) return pos;
+  return LaterCommentMarkerPos(line, pos);
+}
+
+Filtered FilterLine(std::string_view line) {
+  const size_t pos = CommentMarkerPos(line);
   if (pos == 0 || IsMetacommand(line, pos)) return {Verdict::kKeep, line};
   const std::string_view code = line.substr(0, pos - 1);
-  if (code.size() <= kShortCodeLength && OnlyBlanksAndTabs(code)) return {Verdict::kDrop, {}};
+  if (OnlyBlanksAndTabs(code)) return {Verdict::kDrop, {}};
+  if (IsLineNumber(code)) return {Verdict::kEmptyComment, code};
   return {Verdict::kCut, code};
 }
 

@@ -6,23 +6,57 @@
 
 namespace strip {
 
-// A code part of at most this many bytes may be a comment line.
-constexpr size_t kShortCodeLength = 9;
+enum class Verdict {
+  kKeep,          // the line whole: no comment, or a metacommand
+  kCut,           // the code before the comment
+  kDrop,          // nothing: the code part is only blanks and TABs
+  kEmptyComment,  // a line number and an empty comment: text, then " '"
+};
 
-enum class Verdict { kKeep, kCut, kDrop };
+// What follows the line number of a kEmptyComment line: a blank and an
+// apostrophe, an empty comment that no later run takes for a marker.
+inline constexpr std::string_view kEmptyCommentText = " '";
 
 struct Filtered {
   Verdict verdict;
   std::string_view text;  // what goes to the work file (empty for kDrop)
 };
 
+// Whether the line counts as a removed comment line on the screen.
+inline bool Counted(Verdict verdict) {
+  return verdict == Verdict::kDrop || verdict == Verdict::kEmptyComment;
+}
+
 // 1-based position of the first " ' " whose apostrophe is not inside
 // double-quoted text, 0 when there is none.
 size_t MarkerPos(std::string_view line);
 
-// The line whole (no marker, or a metacommand such as $INCLUDE after it), the
-// code before the marker, or nothing for a line whose short code part is only
-// blanks and TABs.
+// The code part is empty or only blanks and TABs.
+bool OnlyBlanksAndTabs(std::string_view code);
+
+// The code part is only a line number: blanks and TABs, one or more decimal
+// digits, blanks and TABs.
+bool IsLineNumber(std::string_view code);
+
+// 0-based index where the statement holding line[at] begins: just after the
+// last colon before it that is not inside double-quoted text, else 0.
+size_t StatementStart(std::string_view line, size_t at);
+
+// The statement, past blanks, TABs and a line number, begins with the keyword
+// DATA in any case, not followed by a letter, a digit or a dot (DATAX is a
+// name). Its items run to the next colon outside quotes and hold apostrophes
+// as data.
+bool IsDataStatement(std::string_view statement);
+
+// 1-based position of the first marker that starts a comment: not inside
+// double-quoted text and not inside the items of a DATA statement; 0 when
+// there is none.
+size_t CommentMarkerPos(std::string_view line);
+
+// The line whole (no comment, or a metacommand such as $INCLUDE after the
+// marker), nothing for a code part of only blanks and TABs, the line number
+// with an empty comment for a code part that is only a line number, else the
+// code before the marker.
 Filtered FilterLine(std::string_view line);
 
 }  // namespace strip

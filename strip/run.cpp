@@ -52,10 +52,13 @@ void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_
     display.ShowPosition(blocks);
     display.ShowProgress(blocks, file_size);
     const Filtered filtered = FilterLine(line);
-    if (filtered.verdict == Verdict::kDrop)
-      display.ShowDropped(rem_count++);
-    else
+    if (filtered.verdict == Verdict::kEmptyComment) {
+      work.Write(filtered.text);
+      work.WriteLine(kEmptyCommentText);
+    } else if (filtered.verdict != Verdict::kDrop) {
       work.WriteLine(filtered.text);
+    }
+    if (Counted(filtered.verdict)) display.ShowDropped(rem_count++);
   }
 }
 

@@ -28,7 +28,8 @@ TEST(BenchCorpus, KlovetAndMawkRuleGiveTheSameBytes) {
   ASSERT_GE(corpus.size(), 1000000u);
   EXPECT_EQ(MakeCorpus(dir, "again.bas"), corpus) << "the corpus is not deterministic";
   // Every kind of line the rule must get right is in it.
-  for (const char* kind : {"\r\n\r\n", " ' ", "\r\n    ' ", "\" ' ", "X = 1 ' ", "' $INCLUDE"})
+  for (const char* kind : {"\r\n\r\n", " ' ", "\r\n    ' ", "\" ' ", "X = 1 ' ", "' $INCLUDE",
+                           "\r\n100 ' ", "DATA ", " : ' "})
     EXPECT_NE(corpus.find(kind), std::string::npos) << kind;
 
   ASSERT_EQ(Shell("mawk -f " + kBench + "/strip.awk " + dir / "prog.bas" + " > " + dir / "awk.out"),

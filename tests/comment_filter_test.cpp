@@ -19,12 +19,37 @@ const FilterCase kFilterCases[] = {
     {" ' comment", Verdict::kDrop, ""},
     {"    ' indented", Verdict::kDrop, ""},
     {"\t\t ' tabs and a blank", Verdict::kDrop, ""},
-    {"123456789 ' nine bytes of code", Verdict::kCut, "123456789"},
-    {"1234567890 ' ten", Verdict::kCut, "1234567890"},
-    {"           ' ten blanks", Verdict::kCut, "          "},
+    {"              ' blanks of any length", Verdict::kDrop, ""},
+    {"123456789 ' nine bytes of code", Verdict::kEmptyComment, "123456789 '"},
+    {"1234567890 ' ten", Verdict::kEmptyComment, "1234567890 '"},
     {"X = 1 ' set x", Verdict::kCut, "X = 1"},
-    {"100 ' start", Verdict::kCut, "100"},
+    {"10 ' x", Verdict::kEmptyComment, "10 '"},
+    {"   1000  ' x", Verdict::kEmptyComment, "   1000  '"},
+    {"123456789012 ' twelve digits", Verdict::kEmptyComment, "123456789012 '"},
+    {"10\t ' tab after the number", Verdict::kEmptyComment, "10\t '"},
+    {"\t20 ' tab before the number", Verdict::kEmptyComment, "\t20 '"},
+    {"10 '", Verdict::kKeep, "10 '"},
+    {"10 X=1 ' x", Verdict::kCut, "10 X=1"},
+    {"10 1 ' two numbers", Verdict::kCut, "10 1"},
+    {"1E3 ' not a number", Verdict::kCut, "1E3"},
+    {"Start: ' x", Verdict::kCut, "Start:"},
     {"RETURN ' back", Verdict::kCut, "RETURN"},
+    {"50 DATA 1, abc ' x", Verdict::kKeep, "50 DATA 1, abc ' x"},
+    {"50 data a ' b", Verdict::kKeep, "50 data a ' b"},
+    {"  DaTa a ' b", Verdict::kKeep, "  DaTa a ' b"},
+    {"50 DATA 1, abc : ' x", Verdict::kCut, "50 DATA 1, abc :"},
+    {"X=1: DATA a ' b", Verdict::kKeep, "X=1: DATA a ' b"},
+    {"DATA\"a b\",2 ' c", Verdict::kKeep, "DATA\"a b\",2 ' c"},
+    {"DATA", Verdict::kKeep, "DATA"},
+    {"DATAX = 1 ' a name", Verdict::kCut, "DATAX = 1"},
+    {"DataFile$ = \"a\" ' a name", Verdict::kCut, "DataFile$ = \"a\""},
+    {"DATA.5 ' a name", Verdict::kCut, "DATA.5"},
+    {"Here: DATA a ' b", Verdict::kKeep, "Here: DATA a ' b"},
+    {"DATA \"a:b\" ' c", Verdict::kKeep, "DATA \"a:b\" ' c"},
+    {"PRINT \"x:\" ' DATA y", Verdict::kCut, "PRINT \"x:\""},
+    {"50 DATA a ' b : PRINT 1 ' c", Verdict::kCut, "50 DATA a ' b : PRINT 1"},
+    {"50 DATA a ' b : DATA c ' d", Verdict::kKeep, "50 DATA a ' b : DATA c ' d"},
+    {"50 DATA a ' b : ' c", Verdict::kCut, "50 DATA a ' b :"},
     {"'column one", Verdict::kKeep, "'column one"},
     {"PRINT X '", Verdict::kKeep, "PRINT X '"},
     {"PRINT X\t' tab before", Verdict::kKeep, "PRINT X\t' tab before"},
@@ -39,11 +64,23 @@ const FilterCase kFilterCases[] = {
     {"X = 1 ' a\nY = 2 ' b", Verdict::kCut, "X = 1"},
 };
 
+// What the work file gets for a line.
+std::string Written(const Filtered& filtered) {
+  std::string text(filtered.text);
+  if (filtered.verdict == Verdict::kEmptyComment) text += kEmptyCommentText;
+  return text;
+}
+
 TEST(CommentFilter, KeepsCutsOrDrops) {
   for (const FilterCase& c : kFilterCases) {
     const Filtered filtered = FilterLine(c.line);
     EXPECT_EQ(filtered.verdict, c.verdict) << c.line;
-    EXPECT_EQ(std::string(filtered.text), c.written) << c.line;
+    EXPECT_EQ(Written(filtered), c.written) << c.line;
+    // A second strip changes nothing.
+    const std::string again = Written(filtered);
+    if (filtered.verdict != Verdict::kDrop) {
+      EXPECT_EQ(Written(FilterLine(again)), again) << c.line;
+    }
   }
 }
 

@@ -58,6 +58,57 @@ size_t ReferenceMarkerPos(std::string_view line) {
   return 0;
 }
 
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the statement that begins at line[at] is a DATA statement: the
+// keyword, not the start of a name.
+bool DataAt(std::string_view line, size_t at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  while (at < line.size() && IsDigit(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  const char* keyword = "DATA";
+  for (size_t i = 0; i < 4; ++i)
+    if (at + i >= line.size() || Upper(line[at + i]) != keyword[i]) return false;
+  if (at + 4 == line.size()) return true;
+  const char next = Upper(line[at + 4]);
+  return !(next >= 'A' && next <= 'Z') && !IsDigit(next) && next != '.';
+}
+
+}  // namespace
+
+size_t ReferenceCommentMarkerPos(std::string_view line) {
+  bool in_quotes = false;
+  bool in_data = DataAt(line, 0);
+  for (size_t i = 0; i + 2 < line.size(); ++i) {
+    if (line[i] == '"') in_quotes = !in_quotes;
+    if (in_quotes) continue;
+    if (line[i] == ':') in_data = DataAt(line, i + 1);
+    const bool marker = line[i] == ' ' && line[i + 1] == '\'' && line[i + 2] == ' ';
+    if (marker && !in_data) return i + 1;
+  }
+  return 0;
+}
+
+bool ReferenceIsLineNumber(std::string_view code) {
+  size_t at = 0;
+  while (at < code.size() && IsBlank(code[at])) ++at;
+  const size_t digits = at;
+  while (at < code.size() && IsDigit(code[at])) ++at;
+  if (at == digits) return false;
+  while (at < code.size() && IsBlank(code[at])) ++at;
+  return at == code.size();
+}
+
 bool ReferenceIsMetacommand(std::string_view line, size_t pos) {
   size_t at = pos + 2;
   while (at < line.size() && line[at] == ' ') ++at;

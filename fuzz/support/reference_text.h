@@ -22,6 +22,15 @@ ReferenceLines SplitLines(std::string_view text);
 // double quotes before it, 0 when there is none.
 size_t ReferenceMarkerPos(std::string_view line);
 
+// The same, except that a marker in the items of a DATA statement (from the
+// keyword DATA at the start of a statement, past a line number, and not
+// followed by a letter, digit or dot, to the next colon outside quotes) is
+// none.
+size_t ReferenceCommentMarkerPos(std::string_view line);
+
+// The code part is only a line number, with blanks and TABs around it.
+bool ReferenceIsLineNumber(std::string_view code);
+
 // The comment after the marker at pos, blanks skipped, begins with '$'.
 bool ReferenceIsMetacommand(std::string_view line, size_t pos);
 
