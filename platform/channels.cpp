@@ -168,6 +168,12 @@ void Channel::WriteAt(const char* from, size_t count) {
   }
 }
 
+FileStatus Channel::Status() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kOther);
+  return {info.st_size, static_cast<uint32_t>(info.st_mode & 07777), info.st_dev, info.st_ino};
+}
+
 int64_t Channel::Length() const {
   struct stat info;
   if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kOther);
@@ -355,6 +361,10 @@ void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& back
   else
     RenameNoReplace(backup.backup_path, backup.input_path);
   FailHost(error, HostStep::kRename);
+}
+
+void SetPermissions(int fd, uint32_t permissions) {
+  if (fchmod(fd, static_cast<mode_t>(permissions)) != 0) FailHost(errno, HostStep::kClose);
 }
 
 void KillFile(DosNames& names, const std::string& dos_name) {

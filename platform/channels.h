@@ -20,6 +20,15 @@ namespace platform {
 
 enum class ChannelMode { kClosed, kInput, kOutput, kBinary };
 
+// What the host says of an open file: its size, its permission bits, and the
+// device and inode that tell it from every other file.
+struct FileStatus {
+  int64_t size;
+  uint32_t permissions;
+  uint64_t device;
+  uint64_t inode;
+};
+
 class Channel {
  public:
   // Text input: the bytes buffered and not yet consumed; refills when none
@@ -55,8 +64,12 @@ class Channel {
   // Binary: count bytes from (or to) the channel's position, which moves on.
   size_t ReadAt(char* into, size_t count);
   void WriteAt(const char* from, size_t count);
-  // The length of the open file, and cutting it to a length.
+  // Returns the size, permissions and identity of the open file, from one
+  // question to the host; throws the host's failure.
+  FileStatus Status() const;
+  // Returns the length of the open file; throws the host's failure.
   int64_t Length() const;
+  // Cuts the open file to length; throws the host's failure.
   void Truncate(int64_t length);
 
   int fd() const { return fd_; }
@@ -143,6 +156,10 @@ struct Backup {
 };
 Backup MakeBackup(DosNames& names, const std::string& input_dos, const std::string& backup_dos);
 void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& backup);
+
+// Gives the file open as descriptor fd the permission bits permissions;
+// throws the host's failure.
+void SetPermissions(int fd, uint32_t permissions);
 
 // Deletes a file; throws kFileNotFound when there is none of that name.
 void KillFile(DosNames& names, const std::string& dos_name);

@@ -1,16 +1,12 @@
 #include "strip/run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
-#include "platform/host_error.h"
 #include "strip/backup_name.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
@@ -94,12 +90,10 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const std::string backup_name = BackupName(file_name);
   state.step = kStepOpenInput;
   channels.OpenInput(kInput, file_name);
-  struct stat input;
-  if (fstat(channels[kInput].fd(), &input) != 0)
-    platform::FailHost(errno, platform::HostStep::kOpenInput);
+  const platform::FileStatus input = channels[kInput].Status();
   state.step = kStepOpenWork;
   const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
-  const int64_t file_size = input.st_size;
+  const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
   FilterFile(display, channels, file_size);
@@ -107,8 +101,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   channels.CloseAll();
   // The filtered file gets the input's permissions only now, so a private
   // file's text is never readable by others on the way.
-  if (fchmod(work_lock.fd(), input.st_mode & 0777) != 0)
-    platform::FailHost(errno, platform::HostStep::kClose);
+  platform::SetPermissions(work_lock.fd(), input.permissions & 0777);
   SwapFiles(channels.names(), state, file_name, backup_name);
   return kCompleted;
 }
