@@ -10,9 +10,8 @@ set_tests_properties(fuzz_build PROPERTIES
   LABELS fuzz FIXTURES_SETUP fuzz_targets SKIP_RETURN_CODE 77 TIMEOUT 900
   ENVIRONMENT "${KLOVET_FUZZ_ENV}")
 
-file(GLOB KLOVET_FUZZ_TARGETS CONFIGURE_DEPENDS ${KLOVET_FUZZ_DIR}/*_fuzzer.cpp)
-foreach(source ${KLOVET_FUZZ_TARGETS})
-  get_filename_component(target ${source} NAME_WE)
+include(${KLOVET_FUZZ_DIR}/targets.cmake)
+foreach(target ${KLOVET_FUZZ_TARGET_NAMES})
   add_test(NAME fuzz_${target} COMMAND ${KLOVET_FUZZ_DIR}/run --short ${target})
   set_tests_properties(fuzz_${target} PROPERTIES
     LABELS fuzz FIXTURES_REQUIRED fuzz_targets SKIP_RETURN_CODE 77 TIMEOUT 300

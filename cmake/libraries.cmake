@@ -1,0 +1,47 @@
+# The three static libraries, one per folder, with their sources by name. The
+# project and the fuzz build both take them from here; KLOVET_ROOT is the
+# source tree's top. A new source file is added to its folder's list.
+set(KLOVET_PLATFORM_SOURCES
+    platform/break_keys.cpp
+    platform/channels.cpp
+    platform/cp437.cpp
+    platform/dos_core_services.cpp
+    platform/dos_drive_services.cpp
+    platform/dos_handle_services.cpp
+    platform/dos_machine.cpp
+    platform/dos_name.cpp
+    platform/failure.cpp
+    platform/failure_report.cpp
+    platform/host_error.cpp
+    platform/palette.cpp
+    platform/screen.cpp
+    platform/terminal.cpp
+    platform/tone.cpp)
+set(KLOVET_DOSPROC_SOURCES
+    dosproc/copy_file.cpp
+    dosproc/drives.cpp
+    dosproc/registers.cpp
+    dosproc/request.cpp)
+set(KLOVET_STRIP_SOURCES
+    strip/backup_name.cpp
+    strip/comment_filter.cpp
+    strip/line_reader.cpp
+    strip/options.cpp
+    strip/pictures.cpp
+    strip/run.cpp
+    strip/status_display.cpp)
+# The program's entry, outside the libraries.
+set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)
+
+foreach(list KLOVET_PLATFORM_SOURCES KLOVET_DOSPROC_SOURCES KLOVET_STRIP_SOURCES)
+  list(TRANSFORM ${list} PREPEND ${KLOVET_ROOT}/)
+endforeach()
+
+add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
+target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
+
+add_library(dosproc STATIC ${KLOVET_DOSPROC_SOURCES})
+target_link_libraries(dosproc PUBLIC platform)
+
+add_library(strip STATIC ${KLOVET_STRIP_SOURCES})
+target_link_libraries(strip PUBLIC dosproc platform)
