@@ -19,6 +19,9 @@ namespace {
 // Reads go through a buffer that stays in the processor's cache (a larger one
 // makes each copy out of the page cache slower); writes in larger pieces.
 constexpr size_t kInputBufferSize = 64 * 1024;
+// Readable bytes around the buffered input, for scans that load whole
+// vectors across its edges.
+constexpr size_t kInputMargin = 128;
 constexpr size_t kOutputBufferSize = 128 * 1024;
 
 using enum FailureNumber;
@@ -95,11 +98,12 @@ int OpenExistingBinary(const std::string& path, const struct stat& info) {
 }  // namespace
 
 void Channel::Refill() {
-  begin_ = end_ = 0;
+  begin_ = end_ = kInputMargin;
+  ++fills_;
   for (;;) {
-    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t got = read(fd_, buffer_.data() + kInputMargin, kInputBufferSize);
     if (got >= 0) {
-      end_ = static_cast<size_t>(got);
+      end_ += static_cast<size_t>(got);
       return;
     }
     if (errno != EINTR) FailHost(errno, HostStep::kRead);
@@ -139,7 +143,7 @@ void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
   mode_ = mode;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  if (mode == ChannelMode::kInput) buffer_.resize(kInputBufferSize);
+  if (mode == ChannelMode::kInput) buffer_.resize(kInputMargin + kInputBufferSize + kInputMargin);
   if (mode == ChannelMode::kOutput) buffer_.resize(kOutputBufferSize);
 }
 

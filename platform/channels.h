@@ -32,12 +32,15 @@ struct FileStatus {
 class Channel {
  public:
   // Text input: the bytes buffered and not yet consumed; refills when none
-  // are left. Empty at the end of the file.
+  // are left. Empty at the end of the file. The view has at least 128
+  // readable bytes of the buffer before and after it, of no set value.
   std::string_view Peek() {
     if (begin_ == end_) Refill();
     return std::string_view(buffer_.data() + begin_, end_ - begin_);
   }
   void Consume(size_t count) { begin_ += count; }
+  // How many reads have filled the input buffer so far.
+  uint64_t fills() const { return fills_; }
 
   // Text output: bytes go to the buffer, which is written when full.
   void Write(std::string_view bytes) {
@@ -93,6 +96,7 @@ class Channel {
   std::vector<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  uint64_t fills_ = 0;
 };
 
 class ChannelTable {

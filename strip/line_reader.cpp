@@ -61,6 +61,19 @@ const char* FindLineControl(const char* begin, const char* end) {
   return p;
 }
 
+ClassifiedBytes LineReader::Classified() {
+  const std::string_view bytes = input_.Peek();
+  if (input_.fills() != classified_fill_ || classified_ == nullptr) {
+    classified_fill_ = input_.fills();
+    classified_ = bytes.data();
+    classified_size_ = bytes.size();
+    if (classes_.size() < ClassBlocks(bytes.size())) classes_.resize(ClassBlocks(bytes.size()));
+    Classify(bytes.data(), bytes.size(), classes_.data());
+  }
+  return {classified_, static_cast<size_t>(bytes.data() - classified_), classified_size_,
+          classes_.data()};
+}
+
 void LineReader::Append(std::string_view piece) {
   if (line_.size() + piece.size() > kMaxLineLength)
     platform::Fail(platform::FailureNumber::kOutOfStringSpace);

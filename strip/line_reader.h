@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/channels.h"
+#include "strip/byte_classes.h"
+#include "strip/plain_lines.h"
 
 namespace strip {
 
@@ -29,6 +32,13 @@ class LineReader {
   std::string_view ReadLine();
   // Bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
+
+  // The buffered bytes from the next line on, with their classes; the
+  // buffer is classified once after each read. Refills when nothing is
+  // buffered.
+  ClassifiedBytes Classified();
+  // Consumes count bytes of whole lines out of the buffered bytes.
+  void TakeLines(size_t count) { Take(count); }
 
  private:
   // The first line control at or after pos, from the controls already found
@@ -53,6 +63,11 @@ class LineReader {
   const char* window_ = nullptr;
   const char* window_end_ = nullptr;
   uint64_t controls_ = 0;
+  // The classes of the buffer read last, from classified_ on.
+  std::vector<ByteClasses> classes_;
+  const char* classified_ = nullptr;
+  size_t classified_size_ = 0;
+  uint64_t classified_fill_ = 0;
 };
 
 // The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.

@@ -8,7 +8,7 @@
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "strip/backup_name.h"
-#include "strip/comment_filter.h"
+#include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "strip/status_display.h"
 #include "strip/steps.h"
@@ -37,25 +37,23 @@ class Descriptor {
   int fd_;
 };
 
-// Reads every line of channel 1 through the filter into channel 2.
-void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size) {
-  platform::Channel& work = channels[kWork];
-  LineReader reader(channels[kInput]);
-  int64_t rem_count = 1;
-  while (!reader.AtEnd()) {
-    const std::string_view line = reader.ReadLine();
-    const int64_t blocks = ReadBlocks(reader.consumed());
+// The screen steps of the filter loop.
+struct ScreenSteps {
+  StatusDisplay& display;
+  int64_t file_size;
+  void Read(int64_t consumed) {
+    const int64_t blocks = ReadBlocks(consumed);
     display.ShowPosition(blocks);
     display.ShowProgress(blocks, file_size);
-    const Filtered filtered = FilterLine(line);
-    if (filtered.verdict == Verdict::kEmptyComment) {
-      work.Write(filtered.text);
-      work.WriteLine(kEmptyCommentText);
-    } else if (filtered.verdict != Verdict::kDrop) {
-      work.WriteLine(filtered.text);
-    }
-    if (Counted(filtered.verdict)) display.ShowDropped(rem_count++);
   }
+  void Dropped(int64_t rem_count) { display.ShowDropped(rem_count); }
+};
+
+// Reads every line of channel 1 through the filter into channel 2.
+void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size) {
+  LineReader reader(channels[kInput]);
+  ScreenSteps steps{display, file_size};
+  FilterLines(reader, channels[kWork], steps);
 }
 
 // Backup first, then the filtered text under the input's name; the input's

@@ -1,0 +1,157 @@
+#include "strip/plain_lines.h"
+
+#include <string_view>
+
+namespace strip {
+namespace {
+
+using Field = uint64_t ByteClasses::*;
+constexpr size_t kNone = ~size_t{0};
+
+// Bits of the word of byte i from i on, and up to i.
+uint64_t From(size_t i) {
+  return ~uint64_t{0} << (i % 64);
+}
+uint64_t Through(size_t i) {
+  return ~uint64_t{0} >> (63 - i % 64);
+}
+
+class Scan {
+ public:
+  explicit Scan(const ClassifiedBytes& bytes) : c_(bytes.classes), size_(bytes.size) {}
+
+  bool Has(Field f, size_t i) const { return (c_[i / 64].*f >> (i % 64) & 1) != 0; }
+
+  // The first byte at or after from in field f or g, or size.
+  size_t Next(Field f, Field g, size_t from) const {
+    if (from >= size_) return size_;
+    size_t w = from / 64;
+    uint64_t bits = (c_[w].*f | c_[w].*g) & From(from);
+    const size_t last = (size_ - 1) / 64;
+    while (bits == 0) {
+      if (w == last) return size_;
+      ++w;
+      bits = c_[w].*f | c_[w].*g;
+    }
+    return w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+  }
+  size_t Next(Field f, size_t from) const { return Next(f, f, from); }
+
+  // The last byte of field f in [floor, before), or kNone.
+  size_t Previous(Field f, size_t before, size_t floor) const {
+    if (before <= floor) return kNone;
+    size_t w = (before - 1) / 64;
+    uint64_t bits = c_[w].*f & Through(before - 1);
+    while (bits == 0) {
+      if (w * 64 <= floor) return kNone;
+      --w;
+      bits = c_[w].*f;
+    }
+    const size_t at = w * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
+    return at >= floor ? at : kNone;
+  }
+
+  // Whether any byte of [a, b) is in field f; whether an odd number is.
+  bool Any(Field f, size_t a, size_t b) const {
+    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
+      if (Masked(c_[w].*f, w, a, b) != 0) return true;
+    return false;
+  }
+  bool Odd(Field f, size_t a, size_t b) const {
+    uint64_t odd = 0;
+    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
+      odd ^= static_cast<uint64_t>(__builtin_parityll(Masked(c_[w].*f, w, a, b)));
+    return odd != 0;
+  }
+  // Whether every byte of [a, b) is in field f.
+  bool All(Field f, size_t a, size_t b) const {
+    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
+      if (Masked(~(c_[w].*f), w, a, b) != 0) return false;
+    return true;
+  }
+
+ private:
+  static uint64_t Masked(uint64_t word, size_t w, size_t a, size_t b) {
+    if (w == a / 64) word &= From(a);
+    if (w == (b - 1) / 64) word &= Through(b - 1);
+    return word;
+  }
+
+  const ByteClasses* c_;
+  size_t size_;
+};
+
+constexpr Field kEnds = &ByteClasses::ends;
+constexpr Field kUnusual = &ByteClasses::unusual;
+constexpr Field kMarkers = &ByteClasses::markers;
+constexpr Field kQuotes = &ByteClasses::quotes;
+constexpr Field kSpaces = &ByteClasses::spaces;
+constexpr Field kLetters = &ByteClasses::letters;
+constexpr Field kData = &ByteClasses::data;
+
+}  // namespace
+
+PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out) {
+  const Scan scan(bytes);
+  const char* base = bytes.base;
+  const size_t size = bytes.size;
+  auto span = [base](size_t a, size_t b) { return std::string_view(base + a, b - a); };
+  PlainLines result{0, 0, false};
+  size_t pos = bytes.from;  // the next line to settle
+  size_t run = pos;         // the first byte of the kept lines not yet written
+  size_t stop;              // where the lines settled here end
+  for (;;) {
+    // Lines without a marker or an unusual byte are kept as they stand.
+    const size_t event = scan.Next(kMarkers, kUnusual, pos);
+    if (event == size) {
+      const size_t last_end = scan.Previous(kEnds, size, pos);
+      stop = last_end == kNone ? pos : last_end + 2;
+      if (stop > pos) result.last_dropped = false;
+      break;
+    }
+    // Every end before the event is the CR of a CR LF.
+    const size_t end_before = scan.Previous(kEnds, event, pos);
+    const size_t start = end_before == kNone ? pos : end_before + 2;
+    stop = start;
+    if (start > pos) result.last_dropped = false;
+    if (scan.Has(kUnusual, event)) break;
+    const size_t end = scan.Next(kEnds, event + 1);
+    if (end == size || scan.Has(kUnusual, end)) break;
+    // The first marker outside quoted text.
+    size_t marker = event;
+    bool quoted = scan.Odd(kQuotes, start, marker);
+    while (quoted) {
+      const size_t next = scan.Next(kMarkers, marker + 1);
+      if (next >= end) {
+        marker = kNone;
+        break;
+      }
+      quoted ^= scan.Odd(kQuotes, marker, next);
+      marker = next;
+    }
+    pos = end + 2;
+    if (marker == kNone) {
+      result.last_dropped = false;
+      continue;
+    }
+    const size_t code_end = marker - 1;
+    const char after = marker + 2 < end ? base[marker + 2] : '\0';
+    if (after == ' ' || after == '$' || scan.Any(kData, start, code_end)) break;
+    if (scan.Any(kLetters, start, code_end)) {
+      out.WriteLine(span(run, code_end));
+      run = pos;
+      result.last_dropped = false;
+      continue;
+    }
+    if (!scan.All(kSpaces, start, code_end)) break;
+    out.Write(span(run, start));
+    run = pos;
+    ++result.dropped;
+    result.last_dropped = true;
+  }
+  if (stop > run) out.Write(span(run, stop));
+  result.taken = stop - bytes.from;
+  return result;
+}
+
+}  // namespace strip

@@ -1,0 +1,39 @@
+// The common lines of a read buffer settled from its byte classes alone: a
+// line without a marker, or with a marker after a code part that holds a
+// letter and no "DATA", or after a code part of only blanks and TABs, ending
+// in CR LF. Runs of kept
+// lines go out in one piece; anything else is left to the exact line rule.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/channels.h"
+#include "strip/byte_classes.h"
+
+namespace strip {
+
+// Buffered input and its classes: bytes [from, size) of base are still to be
+// read, from is the start of a line, and classes[i] holds the classes of
+// bytes [64 i, 64 i + 64) of base.
+struct ClassifiedBytes {
+  const char* base;
+  size_t from;
+  size_t size;
+  const ByteClasses* classes;
+};
+
+struct PlainLines {
+  size_t taken;       // bytes of whole lines consumed, line ends included
+  int64_t dropped;    // lines dropped among them
+  bool last_dropped;  // the last of them was dropped
+};
+
+// Filters the lines at the start of bytes until the first one that needs
+// the exact rule (an unusual byte or line end, a code part without letters
+// that is not only blanks and TABs, a "DATA", a comment that may be a
+// metacommand) or does not end inside the buffer, and writes what they
+// leave to out. Throws what the write throws.
+PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out);
+
+}  // namespace strip
