@@ -5,7 +5,8 @@
 // line number keeps its line with an empty comment, a line written has no
 // marker outside quoted text and DATA items unless it was kept whole as a
 // metacommand, the result has CR LF line ends, and stripping it again changes
-// nothing.
+// nothing. The tool's own loop, which settles the common lines from the byte
+// classes of each buffer, must write the very same bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "platform/channels.h"
 #include "platform/failure.h"
 #include "strip/comment_filter.h"
+#include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "support/reference_text.h"
 #include "support/require.h"
@@ -62,7 +64,17 @@ std::string Written(const strip::Filtered& filtered) {
   return text;
 }
 
-void FilterLines(platform::ChannelTable& channels, Stripped& result) {
+// The tool's loop, with steps that only note what the screen would get.
+struct NoteSteps {
+  int64_t consumed = 0;
+  void Read(int64_t bytes) {
+    Require(bytes > consumed, "every step reads on");
+    consumed = bytes;
+  }
+  void Dropped(int64_t) {}
+};
+
+void FilterLineByLine(platform::ChannelTable& channels, Stripped& result) {
   strip::LineReader reader(channels[kInput]);
   platform::Channel& work = channels[kWork];
   while (!reader.AtEnd()) {
@@ -73,8 +85,9 @@ void FilterLines(platform::ChannelTable& channels, Stripped& result) {
   }
 }
 
-// Strips the file `from` into `to` through the program's channels.
-Stripped Strip(const char* from, const char* to) {
+// Strips the file `from` into `to` through the program's channels, line by
+// line or by the tool's loop.
+Stripped Strip(const char* from, const char* to, bool by_lines) {
   Stripped result;
   platform::DosNames names;
   platform::ChannelTable channels(names);
@@ -82,7 +95,13 @@ Stripped Strip(const char* from, const char* to) {
   try {
     channels.OpenInput(kInput, from);
     lock = channels.OpenOutput(kWork, to);
-    FilterLines(channels, result);
+    if (by_lines) {
+      FilterLineByLine(channels, result);
+    } else {
+      strip::LineReader reader(channels[kInput]);
+      NoteSteps steps;
+      strip::FilterLines(reader, channels[kWork], steps);
+    }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
     result.failure = failure.number;
@@ -143,13 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = Layout(data, size);
   fuzz::WriteWholeFile("in.bas", text.data(), text.size());
   const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
-  const Stripped first = Strip("IN.BAS", "OUT.BAS");
+  const Stripped first = Strip("IN.BAS", "OUT.BAS", true);
   Require(first.lines == reference.lines, "the lines read are the file's lines");
   Require(first.failure == (reference.too_long ? platform::FailureNumber::kOutOfStringSpace
                                                : platform::FailureNumber::kNone),
           "only a line over 32767 bytes ends the reading, with failure 14");
-  if (first.failure != platform::FailureNumber::kNone) return 0;
+  const Stripped fast = Strip("IN.BAS", "FAST.BAS", false);
+  Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
   const std::string output = fuzz::ReadWholeFile("out.bas");
+  Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
+  if (first.failure != platform::FailureNumber::kNone) return 0;
   Require(output == Expected(first.lines), "the work file holds the filtered lines with CR LF");
   const fuzz::ReferenceLines again = fuzz::SplitLines(output);
   Require(!again.too_long && Expected(again.lines) == output,

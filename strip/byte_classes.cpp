@@ -147,23 +147,20 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
   MendEdges(data, size, into);
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
-inline __m256i Load32(const char* p) {
+[[gnu::target("avx2")]] inline __m256i Load32(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-inline __m256i Equal32(__m256i bytes, char c) {
+[[gnu::target("avx2")]] inline __m256i Equal32(__m256i bytes, char c) {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
 }
 
-inline uint32_t Bits32(__m256i hits) {
+[[gnu::target("avx2")]] inline uint32_t Bits32(__m256i hits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 
 // The same as Classify16 for 32 bytes.
-inline Masks16 Classify32(const char* p) {
+[[gnu::target("avx2")]] inline Masks16 Classify32(const char* p) {
   const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
   const __m256i case_bit = _mm256_set1_epi8(kCaseBit);
   const __m256i lower = _mm256_or_si256(v, case_bit);
@@ -193,7 +190,7 @@ inline Masks16 Classify32(const char* p) {
           Bits32(data)};
 }
 
-void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
+[[gnu::target("avx2")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     ByteClasses out{};
     AddMasks(out, Classify32(data + block * 64), 0);
@@ -202,8 +199,6 @@ void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
   }
   MendEdges(data, size, into);
 }
-
-#pragma GCC pop_options
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");

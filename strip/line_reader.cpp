@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/failure.h"
@@ -69,9 +70,13 @@ ClassifiedBytes LineReader::Classified() {
     classified_size_ = bytes.size();
     if (classes_.size() < ClassBlocks(bytes.size())) classes_.resize(ClassBlocks(bytes.size()));
     Classify(bytes.data(), bytes.size(), classes_.data());
+    long_line_ = FindLongLine(classes_.data(), 0, ClassBlocks(bytes.size()), after_long_line_);
   }
-  return {classified_, static_cast<size_t>(bytes.data() - classified_), classified_size_,
-          classes_.data()};
+  const size_t from = static_cast<size_t>(bytes.data() - classified_);
+  const size_t blocks = ClassBlocks(classified_size_);
+  if (from / 64 >= after_long_line_ && after_long_line_ < blocks)
+    long_line_ = FindLongLine(classes_.data(), from / 64, blocks, after_long_line_);
+  return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data()};
 }
 
 void LineReader::Append(std::string_view piece) {

@@ -68,6 +68,9 @@ class LineReader {
   const char* classified_ = nullptr;
   size_t classified_size_ = 0;
   uint64_t classified_fill_ = 0;
+  // The blocks of a run without a line end that may hold a line too long.
+  size_t long_line_ = 0;
+  size_t after_long_line_ = 0;
 };
 
 // The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.

@@ -1,5 +1,6 @@
 #include "strip/plain_lines.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace strip {
@@ -33,7 +34,7 @@ class Scan {
       ++w;
       bits = c_[w].*f | c_[w].*g;
     }
-    return w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+    return std::min(size_, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
   size_t Next(Field f, size_t from) const { return Next(f, f, from); }
 
@@ -90,6 +91,21 @@ constexpr Field kLetters = &ByteClasses::letters;
 constexpr Field kData = &ByteClasses::data;
 
 }  // namespace
+
+size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after) {
+  for (size_t block = from; block < blocks; ++block) {
+    if (classes[block].ends != 0) continue;
+    size_t end = block;
+    while (end < blocks && classes[end].ends == 0) ++end;
+    if (end - block >= kLongLineBlocks) {
+      after = end;
+      return block;
+    }
+    block = end;
+  }
+  after = blocks;
+  return blocks;
+}
 
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out) {
   const Scan scan(bytes);

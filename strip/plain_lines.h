@@ -13,9 +13,10 @@
 
 namespace strip {
 
-// Buffered input and its classes: bytes [from, size) of base are still to be
-// read, from is the start of a line, and classes[i] holds the classes of
-// bytes [64 i, 64 i + 64) of base.
+// Buffered input and its classes: bytes [from, size) of base are the ones
+// the fast path may settle (a line that may be over the longest one held
+// starts at or after size), from is the start of a line, and classes[i]
+// holds the classes of bytes [64 i, 64 i + 64) of base.
 struct ClassifiedBytes {
   const char* base;
   size_t from;
@@ -28,6 +29,15 @@ struct PlainLines {
   int64_t dropped;    // lines dropped among them
   bool last_dropped;  // the last of them was dropped
 };
+
+// Any line over the longest one held has more whole blocks without a line
+// end than this.
+constexpr size_t kLongLineBlocks = 500;
+
+// The first of a run of at least kLongLineBlocks blocks without a line end,
+// from block from on, or blocks when there is none; after gets the block
+// after the run.
+size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after);
 
 // Filters the lines at the start of bytes until the first one that needs
 // the exact rule (an unusual byte or line end, a code part without letters

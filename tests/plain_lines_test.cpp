@@ -1,0 +1,184 @@
+#include "strip/plain_lines.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/channels.h"
+#include "strip/byte_classes.h"
+#include "strip/comment_filter.h"
+#include "strip/filter_lines.h"
+#include "strip/line_reader.h"
+#include "support/temp_dir.h"
+
+namespace strip {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr ClassifyPath kPaths[] = {ClassifyPath::kScalar, ClassifyPath::kSse2, ClassifyPath::kAvx2};
+
+// The bytes with room around them, as a read buffer has.
+struct Buffer {
+  explicit Buffer(const std::string& text) : memory(128 + text.size() + 128, ' ') {
+    text.copy(data(), text.size());
+  }
+  char* data() { return memory.data() + 128; }
+  std::vector<char> memory;
+};
+
+std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path) {
+  Buffer buffer(text);
+  std::vector<ByteClasses> classes(ClassBlocks(text.size()));
+  ClassifyOn(path, buffer.data(), text.size(), classes.data());
+  return classes;
+}
+
+uint64_t Bits(std::initializer_list<int> positions) {
+  uint64_t bits = 0;
+  for (int i : positions) bits |= uint64_t{1} << i;
+  return bits;
+}
+
+struct ClassCase {
+  std::string text;
+  ByteClasses classes;
+};
+
+// Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
+const ClassCase kClassCases[] = {
+    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0}},
+    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0}},
+    {"\"x\" \t data Dat",
+     {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6})}},
+};
+
+TEST(ByteClasses, EveryPathMarksTheSameBytes) {
+  for (const ClassCase& c : kClassCases)
+    for (ClassifyPath path : kPaths) {
+      const ByteClasses got = ClassesOf(c.text, path)[0];
+      EXPECT_EQ(got.ends, c.classes.ends) << c.text;
+      EXPECT_EQ(got.unusual, c.classes.unusual) << c.text;
+      EXPECT_EQ(got.markers, c.classes.markers) << c.text;
+      EXPECT_EQ(got.apostrophes, c.classes.apostrophes) << c.text;
+      EXPECT_EQ(got.quotes, c.classes.quotes) << c.text;
+      EXPECT_EQ(got.spaces, c.classes.spaces) << c.text;
+      EXPECT_EQ(got.letters, c.classes.letters) << c.text;
+      EXPECT_EQ(got.data, c.classes.data) << c.text;
+    }
+  // Across blocks: a CR LF split between two, a marker on a block's edge.
+  const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
+  for (ClassifyPath path : kPaths) {
+    const std::vector<ByteClasses> classes = ClassesOf(text, path);
+    EXPECT_EQ(classes[0].ends, Bits({63})) << static_cast<int>(path);
+    EXPECT_EQ(classes[0].unusual, 0u) << static_cast<int>(path);
+    EXPECT_EQ(classes[1].ends, 0u) << static_cast<int>(path);
+    EXPECT_EQ(classes[1].markers, Bits({62})) << static_cast<int>(path);
+  }
+}
+
+struct BufferCase {
+  std::string text;
+  std::string written;  // what the lines settled from the masks leave
+  size_t taken;         // the bytes of those lines
+};
+
+const BufferCase kBufferCases[] = {
+    {"A\r\nB\r\n", "A\r\nB\r\n", 6},
+    {"X = 1 ' x\r\n  ' c\r\nY\r\n", "X = 1\r\nY\r\n", 21},
+    {"PRINT \"a ' b\" ' n\r\nPRINT \"a ' b\"\r\n", "PRINT \"a ' b\"\r\nPRINT \"a ' b\"\r\n", 34},
+    {"A\r\nopen end", "A\r\n", 3},
+    {"A\r\nB\nC\r\n", "A\r\n", 3},                // a lone LF
+    {"A\r\n100 ' n\r\nB\r\n", "A\r\n", 3},        // a code part without letters
+    {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n", 3},  // DATA
+    {"A\r\nX ' $INCLUDE\r\nB\r\n", "A\r\n", 3},   // a metacommand
+    {"A\r\n\t ' tab\r\nB\r\n", "A\r\nB\r\n", 15},
+    {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\n", 3},  // a long blank code part
+    {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},          // NUL
+};
+
+TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
+  for (const BufferCase& c : kBufferCases) {
+    TempDir dir;
+    Buffer buffer(c.text);
+    std::vector<ByteClasses> classes(ClassBlocks(c.text.size()));
+    Classify(buffer.data(), c.text.size(), classes.data());
+    platform::ChannelTable& channels = platform::Channels();
+    const int lock = channels.OpenOutput(2, dir / "out");
+    const PlainLines plain =
+        FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2]);
+    channels.CloseAll();
+    close(lock);
+    EXPECT_EQ(plain.taken, c.taken) << c.text;
+    EXPECT_EQ(ReadFile(dir / "out"), c.written) << c.text;
+  }
+}
+
+// The whole loop against the exact rule line by line, on files that mix
+// every kind of line and cross the read buffer's edges.
+std::string LineByLine(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size() && text[start] != '\x1a') {
+    size_t end = text.find_first_of("\r\n\x1a", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::erase(line, '\0');
+    const Filtered filtered = FilterLine(line);
+    if (filtered.verdict != Verdict::kDrop) out.append(filtered.text).append("\r\n");
+    start = end;
+    if (start < text.size() && text[start] == '\r') ++start;
+    if (start < text.size() && text[start] == '\n' && text[start - 1] != '\x1a') ++start;
+  }
+  return out;
+}
+
+struct CountSteps {
+  int64_t dropped = 0;
+  void Read(int64_t) {}
+  void Dropped(int64_t ordinal) { dropped = ordinal; }
+};
+
+TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
+  const char* kinds[] = {"X = 1 ' x\r\n",
+                         "  ' c\r\n",
+                         "PRINT \"a ' b\"\r\n",
+                         "100 ' n\r\n",
+                         "Y$ = \"q\" ' r\r\n",
+                         "\r\n",
+                         "A\n",
+                         "B\r",
+                         std::string("N\0U\r\n", 6).c_str(),
+                         " ' $X\r\n",
+                         "DATA 1 ' 2\r\n",
+                         "END\r\n"};
+  std::string text;
+  int64_t dropped = 0;
+  for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
+    const std::string kind = i % 12 == 8 ? std::string("N\0U\r\n", 6) : kinds[i % 12];
+    text += kind;
+    if (kind == "  ' c\r\n") ++dropped;
+    if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
+  }
+  TempDir dir;
+  WriteFile(dir / "in.bas", text + "\x1a tail ' x\r\n");
+  platform::ChannelTable& channels = platform::Channels();
+  channels.OpenInput(1, dir / "in.bas");
+  const int lock = channels.OpenOutput(2, dir / "out");
+  LineReader reader(channels[1]);
+  CountSteps steps;
+  const int64_t next = FilterLines(reader, channels[2], steps);
+  channels.CloseAll();
+  close(lock);
+  EXPECT_TRUE(ReadFile(dir / "out") == LineByLine(text));
+  EXPECT_EQ(steps.dropped, next - 1);
+  EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+}  // namespace strip
