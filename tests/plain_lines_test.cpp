@@ -108,7 +108,8 @@ TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
     Buffer buffer(c.text);
     std::vector<ByteClasses> classes(ClassBlocks(c.text.size()));
     Classify(buffer.data(), c.text.size(), classes.data());
-    platform::ChannelTable& channels = platform::Channels();
+    platform::DosNames names;
+    platform::ChannelTable channels(names);
     const int lock = channels.OpenOutput(2, dir / "out");
     const PlainLines plain =
         FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2]);
@@ -167,7 +168,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
   }
   TempDir dir;
   WriteFile(dir / "in.bas", text + "\x1a tail ' x\r\n");
-  platform::ChannelTable& channels = platform::Channels();
+  platform::DosNames names;
+  platform::ChannelTable channels(names);
   channels.OpenInput(1, dir / "in.bas");
   const int lock = channels.OpenOutput(2, dir / "out");
   LineReader reader(channels[1]);
