@@ -98,8 +98,9 @@ const BufferCase kBufferCases[] = {
     {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n", 3},  // DATA
     {"A\r\nX ' $INCLUDE\r\nB\r\n", "A\r\n", 3},   // a metacommand
     {"A\r\n\t ' tab\r\nB\r\n", "A\r\nB\r\n", 15},
-    {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\n", 3},  // a long blank code part
-    {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},          // NUL
+    {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\nB\r\n", 31},
+    {"A\r\n:: ' x\r\nB\r\n", "A\r\n", 3},           // a code part of other bytes
+    {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},  // NUL
 };
 
 TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
@@ -131,7 +132,10 @@ std::string LineByLine(const std::string& text) {
     std::string line = text.substr(start, end - start);
     std::erase(line, '\0');
     const Filtered filtered = FilterLine(line);
-    if (filtered.verdict != Verdict::kDrop) out.append(filtered.text).append("\r\n");
+    if (filtered.verdict == Verdict::kEmptyComment)
+      out.append(filtered.text).append(kEmptyCommentText).append("\r\n");
+    else if (filtered.verdict != Verdict::kDrop)
+      out.append(filtered.text).append("\r\n");
     start = end;
     if (start < text.size() && text[start] == '\r') ++start;
     if (start < text.size() && text[start] == '\n' && text[start - 1] != '\x1a') ++start;
@@ -163,7 +167,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
   for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
     const std::string kind = i % 12 == 8 ? std::string("N\0U\r\n", 6) : kinds[i % 12];
     text += kind;
-    if (kind == "  ' c\r\n") ++dropped;
+    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n") ++dropped;
     if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
   }
   TempDir dir;
@@ -178,7 +182,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
   channels.CloseAll();
   close(lock);
   EXPECT_TRUE(ReadFile(dir / "out") == LineByLine(text));
-  EXPECT_EQ(steps.dropped, next - 1);
+  EXPECT_EQ(steps.dropped, dropped);
+  EXPECT_EQ(next - 1, dropped);
   EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
 }
 
