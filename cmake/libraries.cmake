@@ -24,10 +24,12 @@ set(KLOVET_DOSPROC_SOURCES
     dosproc/request.cpp)
 set(KLOVET_STRIP_SOURCES
     strip/backup_name.cpp
+    strip/byte_classes.cpp
     strip/comment_filter.cpp
     strip/line_reader.cpp
     strip/options.cpp
     strip/pictures.cpp
+    strip/plain_lines.cpp
     strip/run.cpp
     strip/status_display.cpp)
 # The program's entry, outside the libraries.
