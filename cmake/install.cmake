@@ -22,7 +22,8 @@ set(KLOVET_PUBLIC_HEADERS
     dosproc/registers.h
     dosproc/request.h
     platform/failure.h
-    platform/failure_number.h)
+    platform/failure_number.h
+    platform/registers.h)
 
 # The manual page and the changelog compressed as Debian wants them; where
 # gzip is missing they are installed as they are.

@@ -21,19 +21,13 @@ void CallInterrupt(int16_t& number, const Registers& in, Registers& out) {
     return;
   }
   platform::DosMachine& machine = platform::DosMachine::Instance();
-  platform::CpuRegisters cpu{in.ax,
-                             in.bx,
-                             in.cx,
-                             in.dx,
-                             in.bp,
-                             in.si,
-                             in.di,
-                             static_cast<uint16_t>(in.flags & platform::kDefinedFlags),
-                             in.ds == kKeepSegment ? machine.current_ds() : in.ds,
-                             in.es == kKeepSegment ? machine.current_es() : in.es};
+  // A copy, so that in and out may be the same record.
+  Registers cpu = in;
+  cpu.flags &= platform::kDefinedFlags;
+  if (cpu.ds == kKeepSegment) cpu.ds = machine.current_ds();
+  if (cpu.es == kKeepSegment) cpu.es = machine.current_es();
   machine.Raise(static_cast<uint8_t>(number), cpu);
-  out =
-      Registers{cpu.ax, cpu.bx, cpu.cx, cpu.dx, cpu.bp, cpu.si, cpu.di, cpu.flags, cpu.ds, cpu.es};
+  out = cpu;
 }
 
 int16_t FileExists(const std::string& name) {

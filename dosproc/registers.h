@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/registers.h"
+
 namespace dosproc {
 
-struct Registers {
-  uint16_t ax, bx, cx, dx, bp, si, di, flags, ds, es;
-};
+// The record of ten 16-bit register words: ax, bx, cx, dx, bp, si, di,
+// flags, ds, es.
+using Registers = platform::Registers;
 
 // Raises interrupt `number` with the registers of `in` and stores what the
 // interrupt left in `out`. A number outside 0 to 255 becomes -1 and nothing

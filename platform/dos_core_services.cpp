@@ -30,7 +30,7 @@ uint16_t DosErrorFor(int host_error) {
 
 }  // namespace
 
-void GetVersion(DosMachine&, CpuRegisters& r) {
+void GetVersion(DosMachine&, Registers& r) {
   r.ax = static_cast<uint16_t>(kReportedMinor << 8 | kReportedMajor);
   r.bx = 0;
   r.cx = 0;
@@ -38,7 +38,7 @@ void GetVersion(DosMachine&, CpuRegisters& r) {
 
 // al 0 reads the flag into dl, al 1 sets it from dl. Off means that the
 // break keys have no effect.
-void BreakFlag(DosMachine&, CpuRegisters& r) {
+void BreakFlag(DosMachine&, Registers& r) {
   const uint8_t sub = LowByte(r.ax);
   if (sub == 0) {
     r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (BreakKeysSuppressed() ? 0 : 1));
@@ -52,7 +52,7 @@ void BreakFlag(DosMachine&, CpuRegisters& r) {
 
 // al 0: the device word of a handle; the standard handles on a terminal are
 // the console.
-void DeviceInformation(DosMachine& machine, CpuRegisters& r) {
+void DeviceInformation(DosMachine& machine, Registers& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   const int fd = machine.handles().HostDescriptor(r.bx);
   struct stat info;
@@ -71,7 +71,7 @@ void DeviceInformation(DosMachine& machine, CpuRegisters& r) {
 // al 0: the attributes of ds:dx in cx; the carry when nothing of that name
 // can be found. A device that fails on the way is DOS's critical error and
 // ends the run with its failure.
-void FileAttributes(DosMachine& machine, CpuRegisters& r) {
+void FileAttributes(DosMachine& machine, Registers& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);

@@ -108,13 +108,13 @@ uint64_t Saturated(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-void GetCurrentDrive(DosMachine&, CpuRegisters& r) {
+void GetCurrentDrive(DosMachine&, Registers& r) {
   r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | kCurrentDriveNumber);
 }
 
 // The free space of the file system that holds the current directory, the
 // part of drive C that a relative name lands on.
-void GetFreeSpace(DosMachine&, CpuRegisters& r) {
+void GetFreeSpace(DosMachine&, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
   if (IsFloppy(drive)) Fail(FailureNumber::kDiskNotReady);
   struct statvfs info;
@@ -131,7 +131,7 @@ void GetFreeSpace(DosMachine&, CpuRegisters& r) {
   r.dx = static_cast<uint16_t>(total > kMaxCount ? kMaxCount : total);
 }
 
-void ChangeDirectory(DosMachine& machine, CpuRegisters& r) {
+void ChangeDirectory(DosMachine& machine, Registers& r) {
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
   const HostName host = machine.names().Resolve(name);
@@ -143,7 +143,7 @@ void ChangeDirectory(DosMachine& machine, CpuRegisters& r) {
 
 // dl: the drive; ds:si receives the ASCIIZ path, as long as the host's.
 // Drives A and B answer their root from memory, without a disk.
-void GetCurrentDirectory(DosMachine& machine, CpuRegisters& r) {
+void GetCurrentDirectory(DosMachine& machine, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
   std::string text;
   if (IsHostDrive(drive)) {
@@ -160,7 +160,7 @@ void GetCurrentDirectory(DosMachine& machine, CpuRegisters& r) {
 }
 
 // al sectors on unit dl. The floppy units never hold a disk.
-void VerifySectors(DosMachine&, CpuRegisters& r) {
+void VerifySectors(DosMachine&, Registers& r) {
   const uint8_t unit = LowByte(r.dx);
   if (unit == kFirstHardDisk) {
     r.ax = LowByte(r.ax);

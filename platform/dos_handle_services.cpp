@@ -84,7 +84,7 @@ time_t HostTime(uint16_t time, uint16_t date) {
   return mktime(&t);
 }
 
-void GetDateTime(int fd, CpuRegisters& r) {
+void GetDateTime(int fd, Registers& r) {
   struct stat info;
   if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
   const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
@@ -94,7 +94,7 @@ void GetDateTime(int fd, CpuRegisters& r) {
 }
 
 // The access time stays; the modification time becomes the given one.
-void SetDateTime(int fd, CpuRegisters& r) {
+void SetDateTime(int fd, Registers& r) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
   if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
   ClearCarry(r);
@@ -103,7 +103,7 @@ void SetDateTime(int fd, CpuRegisters& r) {
 }  // namespace
 
 // al: 0 read, 1 write, 2 both; ds:dx the ASCIIZ name; the handle in ax.
-void OpenFileHandle(DosMachine& machine, CpuRegisters& r) {
+void OpenFileHandle(DosMachine& machine, Registers& r) {
   const uint8_t access = LowByte(r.ax) & kAccessMask;
   if (access > 2) return SetError(r, kDosInvalidAccess);
   std::string name;
@@ -126,14 +126,14 @@ void OpenFileHandle(DosMachine& machine, CpuRegisters& r) {
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine& machine, CpuRegisters& r) {
+void CloseFileHandle(DosMachine& machine, Registers& r) {
   if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
   machine.handles().Close(r.bx);
   ClearCarry(r);
 }
 
 // al 0: cx time and dx date of handle bx; al 1: sets them.
-void FileDateTime(DosMachine& machine, CpuRegisters& r) {
+void FileDateTime(DosMachine& machine, Registers& r) {
   const uint8_t sub = LowByte(r.ax);
   if (sub > 1) return SetError(r, kDosInvalidFunction);
   if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);

@@ -11,12 +11,9 @@
 
 #include "platform/channels.h"
 #include "platform/dos_name.h"
+#include "platform/registers.h"
 
 namespace platform {
-
-struct CpuRegisters {
-  uint16_t ax, bx, cx, dx, bp, si, di, flags, ds, es;
-};
 
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint16_t kDefinedFlags = 0x0FD5;
@@ -75,7 +72,7 @@ class DosMachine {
   // Answers one interrupt. Requests it has no handler for report an invalid
   // function (carry set, ax 1) for 21h and leave the registers as they are
   // for any other interrupt.
-  void Raise(uint8_t interrupt, CpuRegisters& registers);
+  void Raise(uint8_t interrupt, Registers& registers);
 
   // The segment registers in force when a request keeps them (-1 in a record).
   uint16_t current_ds() const { return kDataSegment; }

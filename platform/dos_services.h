@@ -7,14 +7,14 @@
 
 namespace platform {
 
-using ServiceHandler = void (*)(DosMachine&, CpuRegisters&);
+using ServiceHandler = void (*)(DosMachine&, Registers&);
 
 // Sets the carry and the DOS error code in ax.
-inline void SetError(CpuRegisters& r, uint16_t code) {
+inline void SetError(Registers& r, uint16_t code) {
   r.flags |= kCarryFlag;
   r.ax = code;
 }
-inline void ClearCarry(CpuRegisters& r) {
+inline void ClearCarry(Registers& r) {
   r.flags &= static_cast<uint16_t>(~kCarryFlag);
 }
 
@@ -36,23 +36,23 @@ constexpr uint16_t kDosInvalidAddress = 9;
 constexpr uint16_t kDosInvalidDrive = 15;
 
 // Interrupt 21h: version, break flag, device information, attributes.
-void GetVersion(DosMachine&, CpuRegisters&);         // 30h
-void BreakFlag(DosMachine&, CpuRegisters&);          // 33h
-void DeviceInformation(DosMachine&, CpuRegisters&);  // 44h
-void FileAttributes(DosMachine&, CpuRegisters&);     // 43h
+void GetVersion(DosMachine&, Registers&);         // 30h
+void BreakFlag(DosMachine&, Registers&);          // 33h
+void DeviceInformation(DosMachine&, Registers&);  // 44h
+void FileAttributes(DosMachine&, Registers&);     // 43h
 
 // Interrupt 21h: drives and directories.
-void GetCurrentDrive(DosMachine&, CpuRegisters&);      // 19h
-void GetFreeSpace(DosMachine&, CpuRegisters&);         // 36h
-void ChangeDirectory(DosMachine&, CpuRegisters&);      // 3Bh
-void GetCurrentDirectory(DosMachine&, CpuRegisters&);  // 47h
+void GetCurrentDrive(DosMachine&, Registers&);      // 19h
+void GetFreeSpace(DosMachine&, Registers&);         // 36h
+void ChangeDirectory(DosMachine&, Registers&);      // 3Bh
+void GetCurrentDirectory(DosMachine&, Registers&);  // 47h
 
 // Interrupt 21h: file handles.
-void OpenFileHandle(DosMachine&, CpuRegisters&);   // 3Dh
-void CloseFileHandle(DosMachine&, CpuRegisters&);  // 3Eh
-void FileDateTime(DosMachine&, CpuRegisters&);     // 57h
+void OpenFileHandle(DosMachine&, Registers&);   // 3Dh
+void CloseFileHandle(DosMachine&, Registers&);  // 3Eh
+void FileDateTime(DosMachine&, Registers&);     // 57h
 
 // Interrupt 13h: disk sectors.
-void VerifySectors(DosMachine&, CpuRegisters&);  // 04h
+void VerifySectors(DosMachine&, Registers&);  // 04h
 
 }  // namespace platform
