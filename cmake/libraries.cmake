@@ -31,6 +31,7 @@ set(KLOVET_STRIP_SOURCES
     strip/pictures.cpp
     strip/plain_lines.cpp
     strip/run.cpp
+    strip/saved_format.cpp
     strip/status_display.cpp)
 # The program's entry, outside the libraries.
 set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)

@@ -21,6 +21,7 @@ constexpr FailureName kFailureTexts[] = {
     {kDeviceFault, "Device fault"},
     {kOutOfPaper, "Out of paper"},
     {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
     {kFileAlreadyOpen, "File already open"},
     {kDeviceIoError, "Device I/O error"},
     {kFileAlreadyExists, "File already exists"},

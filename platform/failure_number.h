@@ -15,6 +15,7 @@ enum class FailureNumber : int {
   kOutOfPaper = 27,
   kBadFileNumber = 52,
   kFileNotFound = 53,
+  kBadFileMode = 54,
   kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,

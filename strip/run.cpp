@@ -10,6 +10,7 @@
 #include "strip/backup_name.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
+#include "strip/saved_format.h"
 #include "strip/status_display.h"
 #include "strip/steps.h"
 
@@ -89,6 +90,10 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   state.step = kStepOpenInput;
   channels.OpenInput(kInput, file_name);
   const platform::FileStatus input = channels[kInput].Status();
+  // A program saved in binary is no text to filter: refused before anything
+  // is written.
+  if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
+    platform::Fail(platform::FailureNumber::kBadFileMode);
   state.step = kStepOpenWork;
   const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
   const int64_t file_size = input.size;

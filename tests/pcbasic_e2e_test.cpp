@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/fs_files.h"
 #include "support/klovet_run.h"
 #include "support/pcbasic_run.h"
 #include "support/temp_dir.h"
@@ -68,10 +69,24 @@ TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
     ASSERT_EQ(result.status, 0) << program.what << result.output;
     const std::string stripped = ReadFile(dir / "prog.bas");
     EXPECT_LT(stripped.size(), std::string(program.text).size()) << program.what;
-    EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output)
-        << program.what << ", stripped:\n"
-        << stripped;
+    EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what << ", stripped:\n"
+                                                                  << stripped;
   }
+}
+
+TEST(PcbasicEndToEnd, TokenizedProgramIsRefusedAndStillRuns) {
+  if (!HavePcbasic()) GTEST_SKIP() << "pcbasic is not installed";
+  TempDir dir;
+  WriteFile(dir / "t.bas", kPrograms[1].text);
+  ASSERT_EQ(PcbasicStatements(dir.path(), "LOAD \"T.BAS\":SAVE \"TOK\""), 0);
+  const std::string tokenized = ReadFile(dir / "TOK.BAS");
+  ASSERT_EQ(tokenized.substr(0, 1), "\xFF") << "not saved tokenized";
+  const auto before = Snapshot(dir.path());
+  const KlovetResult result = RunKlovet(dir.path(), {"TOK.BAS"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReportText(result.output), "Bad file mode") << result.output;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(RunPcbasic(dir.path(), "TOK.BAS"), kPrograms[1].output);
 }
 
 }  // namespace
