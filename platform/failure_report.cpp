@@ -53,6 +53,9 @@ void WaitForKey() {
 void WriteFailureReport(const Failure& failure, ChannelTable& channels) {
   WriteAll(STDOUT_FILENO, FailureReport(failure));
   channels.CloseAllQuietly();
+}
+
+void AwaitKeyAtConsole() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
   WriteAll(STDOUT_FILENO, kKeyPrompt);
   Pause();

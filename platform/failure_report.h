@@ -8,8 +8,11 @@ namespace platform {
 
 class ChannelTable;
 
-// Writes the report of failure to standard output and closes every channel;
-// with the console on standard input and output, asks for a key and waits.
+// Writes the report of failure to standard output and closes every channel.
 void WriteFailureReport(const Failure& failure, ChannelTable& channels);
+
+// With the console on standard input and output, asks for a key and waits;
+// called once after the last report.
+void AwaitKeyAtConsole();
 
 }  // namespace platform

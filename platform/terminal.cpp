@@ -97,7 +97,8 @@ bool LocaleNameIsUtf8(std::string_view name) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-Terminal::Terminal() {
+Terminal::Terminal(bool draw) {
+  if (!draw) return;
   fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0 || TermIsDumb()) return;
   mode_ = Mode::kIdle;
@@ -150,7 +151,7 @@ void Terminal::Finish(Screen& screen) {
   if (mode_ == Mode::kScreen || mode_ == Mode::kStream) {
     if (colour_) out_ += kResetPen;
     Flush();
-    mode_ = Mode::kDone;
+    mode_ = Mode::kIdle;
   }
 }
 

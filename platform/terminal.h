@@ -16,7 +16,9 @@ namespace platform {
 
 class Terminal {
  public:
-  Terminal();
+  // Opens the controlling terminal; with draw false (no screen asked for)
+  // nothing is opened and the model runs alone.
+  explicit Terminal(bool draw = true);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -25,6 +27,9 @@ class Terminal {
   int fd() const { return fd_; }
   // Whether the terminal shows the model now (after TakeOver, before Finish).
   bool Showing() const { return mode_ == Mode::kScreen; }
+  // Whether anything is drawn on the terminal at all: there is one, it is
+  // not dumb, it was asked for and it has not gone away.
+  bool Draws() const { return mode_ != Mode::kOff; }
 
   // Before the model is shown: text at the terminal's own cursor, in the
   // given colours, control characters passed through.
@@ -35,11 +40,12 @@ class Terminal {
   // last frame is under 40 ms old. The clock is read only every so many
   // changes, as many as come in about 4 ms.
   void Refresh(Screen& screen);
-  // The last state, the cursor where the model's stands, the pen reset.
+  // The last state, the cursor where the model's stands, the pen reset. A
+  // later TakeOver shows the next run's model.
   void Finish(Screen& screen);
 
  private:
-  enum class Mode { kOff, kIdle, kStream, kScreen, kDone };
+  enum class Mode { kOff, kIdle, kStream, kScreen };
 
   void AdaptStride(int64_t now);
   void ReadSize();

@@ -5,13 +5,14 @@
 # compiler (g++ 10 or clang 10 and later).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DKLOVET_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+# A build folder of its own, so the tests' build keeps its settings.
+cmake -S . -B build-try -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=OFF >/dev/null
+cmake --build build-try -j"$(nproc)" --target klovet >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp examples/guess.bas "$work/"
 status=0
-(cd "$work" && "$OLDPWD/build/klovet" guess.bas) || status=$?
+(cd "$work" && "$OLDPWD/build-try/klovet" guess.bas) || status=$?
 echo
 echo "klovet exited with $status; the directory now holds: $(cd "$work" && echo *)"
 [ "$status" -eq 0 ] || exit "$status"

@@ -1,9 +1,11 @@
-// The entry: the command tail, break keys off, the run, the failure report
-// and the exit status.
+// The entry: the options, break keys off, one run for each file named, the
+// failure reports, the plain messages when no screen is drawn, and the exit
+// status.
 #include <signal.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
@@ -14,6 +16,8 @@
 #include "platform/failure_report.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "strip/backup_name.h"
+#include "strip/options.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
 
@@ -21,16 +25,6 @@ namespace {
 
 constexpr uint16_t kGetVersion = 0x3000;
 constexpr uint16_t kSetBreakFlag = 0x3301;
-
-// The arguments joined by single blanks, as typed.
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
 
 dosproc::Registers Request(uint16_t ax, uint16_t dx = 0) {
   dosproc::Registers in{};
@@ -53,24 +47,69 @@ bool DosVersionSupported() {
   return true;
 }
 
-// Runs with a display on the controlling terminal; a failure is reported
-// with the location of the step the run was at.
-int RunAndReport(const std::string& tail) {
+void Print(FILE* stream, const std::string& text) {
+  fwrite(text.data(), 1, text.size(), stream);
+}
+
+// What one file's run came to.
+struct Outcome {
+  int status;
+  bool reported;  // a failure report was written
+};
+
+// One whole run on one file, with a display of its own on the terminal; a
+// failure is reported with the location of the step the run was at.
+Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
+               const std::string& argument) {
   platform::Screen screen;
-  platform::Terminal terminal;
   strip::StatusDisplay display(screen, &terminal);
-  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   strip::RunState state;
   try {
-    const int status = strip::Run(display, channels, state, tail);
+    const int status = strip::Run(display, channels, state, argument);
     display.Finish();
-    return status;
+    // Without a screen the alert is a plain line with the name as typed.
+    if (status == strip::kNotCompleted && !terminal.Draws())
+      Print(stderr, "klovet: " + argument + ": File Not Found\n");
+    return {status, false};
   } catch (platform::Failure& failure) {
     display.Finish();
     failure.location = state.step;
     platform::WriteFailureReport(failure, channels);
-    return strip::kNotCompleted;
+    return {strip::kNotCompleted, true};
   }
+}
+
+// No argument names a file: none given, or only blanks.
+bool NoName(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (!strip::NameAsTyped(file).empty()) return false;
+  return true;
+}
+
+// Each file in turn, the key prompt once after the last failure report.
+int RunAll(const strip::CommandLine& line) {
+  platform::Terminal terminal(!line.quiet);
+  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
+  if (NoName(line.files)) {
+    if (terminal.Draws()) {
+      platform::Screen screen;
+      strip::StatusDisplay display(screen, &terminal);
+      display.ShowUsage();
+      display.Finish();
+    } else {
+      Print(stderr, strip::UsageText());
+    }
+    return strip::kUsage;
+  }
+  int status = strip::kCompleted;
+  bool reported = false;
+  for (const std::string& file : line.files) {
+    const Outcome outcome = RunOne(terminal, channels, file);
+    if (outcome.status != strip::kCompleted) status = strip::kNotCompleted;
+    reported = reported || outcome.reported;
+  }
+  if (reported) platform::AwaitKeyAtConsole();
+  return status;
 }
 
 }  // namespace
@@ -78,11 +117,25 @@ int RunAndReport(const std::string& tail) {
 int main(int argc, char** argv) {
   // A closed standard output must not end the report half-way.
   signal(SIGPIPE, SIG_IGN);
+  const strip::CommandLine line = strip::ParseCommandLine({argv + 1, argv + argc});
+  switch (line.action) {
+    case strip::Action::kHelp:
+      Print(stdout, strip::HelpText());
+      return strip::kCompleted;
+    case strip::Action::kVersion:
+      Print(stdout, strip::VersionText());
+      return strip::kCompleted;
+    case strip::Action::kBadOption:
+      Print(stderr, "klovet: " + line.error + "\n" + strip::UsageText());
+      return strip::kUsage;
+    case strip::Action::kRun:
+      break;
+  }
   // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
   platform::SetSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
   Request(kSetBreakFlag, 0);
-  const int status = RunAndReport(CommandTail(argc, argv));
+  const int status = RunAll(line);
   Request(kSetBreakFlag, 1);
   return status;
 }

@@ -71,15 +71,11 @@ void SwapFiles(platform::DosNames& names, RunState& state, const std::string& fi
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& command_tail) {
+        const std::string& argument) {
   state.step = kStepStart;
   // The screen shows the name in upper case; the host is asked for the
   // spelling as typed first.
-  const std::string file_name = NameAsTyped(command_tail);
-  if (file_name.empty()) {
-    display.ShowUsage();
-    return kUsage;
-  }
+  const std::string file_name = NameAsTyped(argument);
   display.DrawStartScreen(platform::DosUpper(file_name), Today());
   state.step = kStepFindFile;
   if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {

@@ -16,7 +16,7 @@ class StatusDisplay;
 // Exit statuses.
 constexpr int kCompleted = 0;
 constexpr int kNotCompleted = 1;  // "File Not Found", or a failure report
-constexpr int kUsage = 2;
+constexpr int kUsage = 2;         // no file name, or a bad option
 
 // The work file, in the current directory.
 inline constexpr const char* kWorkFile = "TEMP.DAT";
@@ -27,10 +27,11 @@ struct RunState {
   Step step = kStepStart;
 };
 
-// Runs on the command tail with the display and the program's channels, and
-// returns the exit status. Keeps the step it is at in state; throws
-// platform::Failure for a failure that ends the run.
+// Runs on the file named by one command-line argument with the display and
+// the program's channels, and returns the exit status (a name of blanks only
+// is not found). Keeps the step it is at in state; throws platform::Failure
+// for a failure that ends the run.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& command_tail);
+        const std::string& argument);
 
 }  // namespace strip

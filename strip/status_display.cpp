@@ -132,7 +132,9 @@ void StatusDisplay::DrawStartScreen(std::string_view fileName, std::string_view 
 }
 
 void StatusDisplay::ShowNotFound() {
-  platform::StartTone(terminal_ != nullptr ? terminal_->fd() : -1, kToneHz, kToneMs);
+  // No screen, no tone: the entry reports the name on stderr instead.
+  if (terminal_ != nullptr && terminal_->Draws())
+    platform::StartTone(terminal_->fd(), kToneHz, kToneMs);
   At(9, 34, kWhite + kBlinking, kBlack);
   screen_.WriteLine(kNotFound);
   Changed();

@@ -163,7 +163,7 @@ TEST(BadInput, NamesAtTheEdges) {
   const std::string kFiltered = "10 PRINT 1\r\n20 END\r\n";
   const std::string longest(251, 'n');
   const std::vector<Case> cases = {
-      {"blanks", "my prog.bas", {"my", "prog.bas"}, nullptr, "my prog.bak"},
+      {"blanks", "my prog.bas", {"my prog.bas"}, nullptr, "my prog.bak"},
       {"control bytes", "a\x01\x7f\tb.bas", {"a\x01\x7f\tb.bas"}, nullptr, "a\x01\x7f\tb.bak"},
       {"255-byte component", longest + ".bas", {longest + ".bas"}, nullptr, longest + ".bak"},
       {"255 bytes, backup too long", longest + "nnnn", {longest + "nnnn"}, "Bad file name", ""},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "strip/options.h"
 #include "support/pty_run.h"
 #include "support/screen_map.h"
 #include "support/temp_dir.h"
@@ -258,7 +259,90 @@ TEST(ScreenEndToEnd, NothingIsDrawnOnADumbTerminal) {
   options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
   const auto run = RunInPty(dir.path(), {"gone.bas"}, options);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "\a");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "klovet: gone.bas: File Not Found\n");
+}
+
+// The screen of each file in turn; the terminal ends with the last one's.
+TEST(ScreenEndToEnd, SeveralFilesEachGetAWholeRun) {
+  TempDir dir;
+  WriteFile(dir / "a.bas", kOneLine);
+  WriteFile(dir / "b.bas", kOneLine);
+  const auto run = RunInPty(dir.path(), {"a.bas", "gone.bas", "b.bas"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "") << "a drawn screen adds nothing on stderr";
+  const size_t a = run.output.find("A.BAS"), gone = run.output.find("GONE.BAS"),
+               b = run.output.find("B.BAS", a + 1);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(a, gone);
+  EXPECT_LT(gone, b);
+  EmulatedTerminal terminal(25, 80);
+  terminal.Feed(run.output);
+  EXPECT_EQ(terminal.bells(), 1);
+  ScreenText expected = StartScreen("B.BAS", TodayText());
+  SetRow(expected, 19, "File Size :       9    Pos    1     100% Complete  " + Repeat(29, '#'),
+         "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
+  SetCursor(expected, 19, 80);
+  ExpectScreen(terminal.Read(), expected, "the last of three files");
+  EXPECT_EQ(testing_support::ReadFile(dir / "a.bas"), "PRINT 1\r\n");
+  EXPECT_TRUE(testing_support::Exists(dir / "b.bak"));
+}
+
+struct QuietCase {
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  int status;
+  std::string output;  // what the terminal gets
+  std::string errors;
+};
+
+// No screen is drawn: with --quiet, or on a dumb terminal; --help and
+// --version never draw one.
+TEST(ScreenEndToEnd, NoScreenForQuietHelpAndVersion) {
+  const std::vector<std::string> xterm = {"TERM=xterm", "LANG=C.UTF-8"};
+  const std::vector<std::string> dumb = {"TERM=dumb", "LANG=C.UTF-8"};
+  std::string help = strip::HelpText(), version = strip::VersionText();
+  for (std::string* text : {&help, &version})
+    *text = std::regex_replace(*text, std::regex("\n"), "\r\n");
+  const QuietCase cases[] = {
+      {{"-q", "prog.bas"}, xterm, 0, "", ""},
+      {{"--quiet", "gone.bas"}, xterm, 1, "", "klovet: gone.bas: File Not Found\n"},
+      {{"-q"}, xterm, 2, "", strip::UsageText()},
+      {{}, dumb, 2, "", strip::UsageText()},
+      {{"--help"}, xterm, 0, help, ""},
+      {{"--version"}, xterm, 0, version, ""},
+      {{"--bogus"}, xterm, 2, "", "klovet: unrecognized option '--bogus'\n" + strip::UsageText()},
+  };
+  for (const QuietCase& c : cases) {
+    const std::string what = c.arguments.empty() ? "TERM=dumb" : c.arguments[0];
+    TempDir dir;
+    WriteFile(dir / "prog.bas", kOneLine);
+    PtyOptions options;
+    options.environment = c.environment;
+    const auto run = RunInPty(dir.path(), c.arguments, options);
+    EXPECT_EQ(run.status, c.status) << what;
+    EXPECT_EQ(run.output, c.output) << what;
+    EXPECT_EQ(run.errors, c.errors) << what;
+  }
+}
+
+// With the console on standard input and output, the key prompt follows
+// the last file's report only, once.
+TEST(ScreenEndToEnd, KeyPromptOnceAfterTheLastFile) {
+  TempDir dir;
+  for (const char* name : {"a.bas", "b.bas", "c.bas"}) WriteFile(dir / name, kOneLine);
+  WriteFile(dir / "a.bak", "old");
+  WriteFile(dir / "b.bak", "old");
+  PtyOptions options;
+  options.keyboard = true;
+  const auto run = RunInPty(dir.path(), {"a.bas", "b.bas", "c.bas"}, options);
+  EXPECT_EQ(run.status, 1);
+  const std::string prompt = "Hit any key to return to system";
+  const size_t at = run.output.find(prompt);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(run.output.find(prompt, at + 1), std::string::npos) << "asked more than once";
+  EXPECT_GT(at, run.output.rfind("C.BAS")) << "asked before the last file";
+  EXPECT_EQ(testing_support::ReadFile(dir / "c.bas"), "PRINT 1\r\n");
 }
 
 TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {

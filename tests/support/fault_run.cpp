@@ -29,15 +29,21 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads the child's output until it closes its end or the deadline passes.
-void Collect(int fd, Clock::time_point deadline, std::string& output) {
+// Reads the child's standard output (when fds[0] >= 0) and standard error
+// until it closes both or the deadline passes.
+void Collect(const int (&fds)[2], Clock::time_point deadline, std::string (&texts)[2]) {
   char buffer[4096];
-  for (;;) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, MillisecondsLeft(deadline)) <= 0) return;
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return;
-    output.append(buffer, static_cast<size_t>(got));
+  pollfd ready[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+  while (ready[0].fd >= 0 || ready[1].fd >= 0) {
+    if (poll(ready, 2, MillisecondsLeft(deadline)) <= 0) return;
+    for (int i = 0; i < 2; ++i) {
+      if (ready[i].fd < 0 || ready[i].revents == 0) continue;
+      const ssize_t got = read(ready[i].fd, buffer, sizeof buffer);
+      if (got <= 0)
+        ready[i].fd = -1;
+      else
+        texts[i].append(buffer, static_cast<size_t>(got));
+    }
   }
 }
 
@@ -52,14 +58,16 @@ void TakeAllFilesBut(int free_files) {
   }
 }
 
-[[noreturn]] void BecomeKlovet(const BoundedRun& run, int output) {
+[[noreturn]] void BecomeKlovet(const BoundedRun& run, int output, int errors) {
   setsid();
   ResetSignalsForChild();
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   dup2(output < 0 ? null : output, STDOUT_FILENO);
+  dup2(errors, STDERR_FILENO);
   if (null > STDERR_FILENO) close(null);
   if (output > STDERR_FILENO) close(output);
+  if (errors > STDERR_FILENO) close(errors);
   if (run.free_files > 0) TakeAllFilesBut(run.free_files);
   if (chdir(run.directory.c_str()) == 0) ExecKlovet(run.arguments);
   _exit(127);
@@ -97,18 +105,30 @@ int WaitFor(pid_t child, double seconds, long* max_rss_kib) {
 }
 
 BoundedResult RunBounded(const BoundedRun& run) {
-  BoundedResult result{-1, false, "", 0};
-  int pipe_fds[2];
+  BoundedResult result{-1, false, "", 0, ""};
+  int pipe_fds[2], error_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  if (pipe2(error_fds, O_CLOEXEC) != 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    return result;
+  }
   if (run.reader_closed) close(pipe_fds[0]);
   const pid_t child = fork();
   if (child == 0) {
     if (!run.reader_closed) close(pipe_fds[0]);
-    BecomeKlovet(run, pipe_fds[1]);
+    close(error_fds[0]);
+    BecomeKlovet(run, pipe_fds[1], error_fds[1]);
   }
   close(pipe_fds[1]);
+  close(error_fds[1]);
   const Clock::time_point deadline = Deadline(run.seconds);
-  if (!run.reader_closed) Collect(pipe_fds[0], deadline, result.output);
+  const int read_fds[2] = {run.reader_closed ? -1 : pipe_fds[0], error_fds[0]};
+  std::string texts[2];
+  Collect(read_fds, deadline, texts);
+  result.output = std::move(texts[0]);
+  result.errors = std::move(texts[1]);
+  close(error_fds[0]);
   result.status = WaitFor(child, MillisecondsLeft(deadline) / 1000.0, &result.max_rss_kib);
   if (result.status < 0) {
     result.timed_out = true;

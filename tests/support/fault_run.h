@@ -21,7 +21,8 @@ struct BoundedResult {
   int status;  // exit status, or 128 + signal
   bool timed_out;
   std::string output;
-  long max_rss_kib;  // the child's peak resident memory
+  long max_rss_kib;    // the child's peak resident memory
+  std::string errors;  // what it wrote on standard error
 };
 
 BoundedResult RunBounded(const BoundedRun& run);

@@ -11,7 +11,7 @@ KlovetResult RunKlovet(const std::string& directory, const std::vector<std::stri
   BoundedRun run{directory, arguments};
   run.free_files = free_files;
   const BoundedResult result = RunBounded(run);
-  return {result.status, result.output};
+  return {result.status, result.output, result.errors};
 }
 
 std::string ReportText(const std::string& output) {

@@ -1,5 +1,5 @@
 // Runs the built klovet in a directory, without a terminal, and collects its
-// exit status and standard output.
+// exit status, standard output and standard error.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@ namespace testing_support {
 struct KlovetResult {
   int status;  // exit status, or 128 + signal
   std::string output;
+  std::string errors;
 };
 
 // free_files > 0 leaves the run only that many free descriptors.

@@ -24,9 +24,12 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
 }
 
 [[noreturn]] void StartChild(const std::string& directory,
-                             const std::vector<std::string>& arguments, const PtyOptions& options) {
+                             const std::vector<std::string>& arguments, const PtyOptions& options,
+                             int errors) {
   const int null = open("/dev/null", O_RDONLY);
-  if (null < 0 || dup2(null, STDIN_FILENO) < 0 || chdir(directory.c_str()) != 0) _exit(127);
+  if (null < 0 || (!options.keyboard && dup2(null, STDIN_FILENO) < 0) ||
+      dup2(errors, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0)
+    _exit(127);
   close(null);
   std::vector<std::string> argv{KLOVET_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -69,7 +72,12 @@ bool Drain(int master, pid_t child, const PtyOptions& options, PtyResult& result
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
   bool resize = options.resize_rows > 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadOnce(master, result.output, 100) == Read::kClosed) return true;
+    const Read read = ReadOnce(master, result.output, 100);
+    if (read == Read::kClosed) return true;
+    if (read == Read::kNothing && options.keyboard &&
+        result.output.find("Hit any key to return to system") != std::string::npos) {
+      [[maybe_unused]] const ssize_t put = write(master, "k", 1);
+    }
     if (resize && !result.output.empty()) {
       Resize(master, child, options, result);
       resize = false;
@@ -83,16 +91,28 @@ bool Drain(int master, pid_t child, const PtyOptions& options, PtyResult& result
 PtyResult RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
                    const PtyOptions& options) {
   winsize size = Size(options.rows, options.columns);
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) return {-1, ""};
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) return {-1, ""};
-  if (child == 0) StartChild(directory, arguments, options);
+  if (child < 0) {
+    close(errors[0]);
+    close(errors[1]);
+    return {-1, ""};
+  }
+  if (child == 0) StartChild(directory, arguments, options, errors[1]);
+  close(errors[1]);
   PtyResult result{-1, ""};
   const bool ended = Drain(master, child, options, result);
   if (!ended) kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   close(master);
+  // The child is gone, so the pipe ends; what it wrote is small.
+  char buffer[4096];
+  for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+    result.errors.append(buffer, static_cast<size_t>(got));
+  close(errors[0]);
   if (ended) result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

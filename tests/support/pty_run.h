@@ -1,7 +1,8 @@
 // Runs the built klovet in a pseudo-terminal of its own: the pty is the
 // child's controlling terminal and its standard output, standard input is
-// /dev/null (so a failure report never waits for a key). Everything the child
-// sends to the terminal is collected.
+// /dev/null (so a failure report never waits for a key), standard error a
+// pipe of its own. Everything the child sends to the terminal is collected,
+// and apart from it what it writes on standard error.
 #pragma once
 
 #include <string>
@@ -19,12 +20,17 @@ struct PtyOptions {
   // changed (which sends it SIGWINCH) and the child continued.
   int resize_rows = 0;
   int resize_columns = 0;
+  // When set, standard input is the pty too, and once the key prompt of a
+  // failure report has been shown a key is typed every 100 ms until the
+  // child ends (a key typed before it empties the type-ahead is lost).
+  bool keyboard = false;
 };
 
 struct PtyResult {
   int status;  // exit status, 128 + signal, or -1 when it had to be killed
   std::string output;
-  size_t resized_at = 0;  // how much of output came before the resize
+  size_t resized_at = 0;    // how much of output came before the resize
+  std::string errors = {};  // standard error
 };
 
 PtyResult RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
