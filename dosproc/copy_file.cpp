@@ -9,6 +9,7 @@
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
+#include "platform/drive_letter.h"
 
 namespace dosproc {
 namespace {
@@ -37,9 +38,9 @@ Registers Request(const Registers& in) {
 std::string CompleteSource(const std::string& from) {
   if (from.find_first_of("\\/") != std::string::npos) return from;
   const std::string current = CurrentDirectory();
-  const bool has_drive = from.size() >= 2 && from[1] == ':';
-  if (!has_drive) return current + from;
-  return from[0] == current[0] ? current + from.substr(2) : from;
+  const platform::DrivePart drive = platform::SplitDrive(from);
+  if (drive.letter == 0) return current + from;
+  return drive.letter == current[0] ? current + std::string(drive.rest) : from;
 }
 
 // Request 3Dh (open for reading) for a name.
@@ -53,7 +54,7 @@ Registers OpenForReading(const std::string& name) {
 }
 
 bool IsFloppy(const std::string& letter) {
-  return letter == "A" || letter == "B";
+  return letter.size() == 1 && platform::IsFloppy(letter[0]);
 }
 
 // The text before the last separator; empty (the current directory) when
@@ -66,7 +67,7 @@ std::string DirectoryPart(const std::string& name) {
 // The drive a name is on: its own letter, or else the current drive.
 std::string DriveOf(const std::string& name) {
   if (name.empty()) return "";
-  if (name.size() >= 2 && name[1] == ':') return platform::DosUpper(name.substr(0, 1));
+  if (const char letter = platform::SplitDrive(name).letter) return std::string(1, letter);
   return CurrentDirectory().substr(0, 1);
 }
 
@@ -176,7 +177,7 @@ int16_t CopyFile(const std::string& source, const std::string& destination) {
 int16_t CheckFreeSpace(std::string& drive, const double& needed) {
   const std::string letter = platform::DosUpper(drive.substr(0, 1));
   if (!Listed(letter)) return Room::kNoSuchDrive;
-  const uint16_t number = static_cast<uint16_t>(letter[0] - 64);
+  const uint16_t number = static_cast<uint16_t>(platform::DriveNumber(letter[0]));
   if (CheckDrive(drive) == CheckDriveResult::kNotReady) return Room::kDriveNotReady;
   Registers in{};
   in.ax = kGetFreeSpace;

@@ -6,6 +6,7 @@
 #include "dosproc/request.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
+#include "platform/drive_letter.h"
 
 namespace dosproc {
 namespace {
@@ -26,10 +27,6 @@ constexpr int kVerifyAttempts = 2;
 
 using Drive = CheckDriveResult;
 using Directory = CheckDirectoryResult;
-
-char DriveLetter(uint16_t drive_number) {
-  return static_cast<char>(drive_number + 64);
-}
 
 // 1 for A.
 uint16_t CurrentDriveNumber() {
@@ -55,10 +52,6 @@ bool ChangeTo(const std::string& path) {
   return !CarrySet(Request(kDosServices, in));
 }
 
-bool HasDriveLetter(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':';
-}
-
 // The current directory as the change back takes it: without its final
 // backslash, except for a root.
 std::string DirectoryToReturnTo() {
@@ -78,7 +71,7 @@ std::string DriveList() {
     in.dx = drive;
     in.ds = DataSegment();
     in.si = buffer.offset();
-    if (Request(kDosServices, in).ax != kNoSuchDrive) drives += DriveLetter(drive);
+    if (Request(kDosServices, in).ax != kNoSuchDrive) drives += platform::DriveLetter(drive);
   }
   return drives;
 }
@@ -96,17 +89,18 @@ std::string CurrentDirectory() {
   // as it was: the drive's root is the answer then, not a row of blanks.
   std::string path = answered ? buffer.Contents() : std::string();
   path.resize(std::min(path.find('\0'), path.size()));
-  const std::string root = std::string(1, DriveLetter(drive)) + ":\\";
+  const std::string root = std::string(1, platform::DriveLetter(drive)) + ":\\";
   return path.empty() ? root : root + path + "\\";
 }
 
 int16_t CheckDrive(std::string& drive) {
   drive = platform::DosUpper(drive.substr(0, 1));
   if (!Listed(drive)) return Drive::kNoSuchDrive;
-  const int number = drive[0] - 'A';
-  if (number >= 2) return Drive::kReady;
+  if (!platform::IsFloppy(drive[0])) return Drive::kReady;
+  // The BIOS counts drives from 0 for A.
+  const int bios_drive = platform::DriveNumber(drive[0]) - 1;
   for (int attempt = 0; attempt < kVerifyAttempts; ++attempt)
-    if (Verify(number)) return Drive::kReady;
+    if (Verify(bios_drive)) return Drive::kReady;
   return Drive::kNotReady;
 }
 
@@ -116,9 +110,9 @@ int16_t CheckDirectory(const std::string& path) {
   std::string directory = TrimBlanks(path);
   if (directory.empty()) return Directory::kCannotChange;
   if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
-  const bool drive_given = HasDriveLetter(directory);
-  std::string letter = drive_given ? platform::DosUpper(directory.substr(0, 1))
-                                   : std::string(1, DriveLetter(CurrentDriveNumber()));
+  const char given = platform::SplitDrive(directory).letter;
+  const bool drive_given = given != 0;
+  std::string letter(1, drive_given ? given : platform::DriveLetter(CurrentDriveNumber()));
   if (!Listed(letter)) return Directory::kNoSuchDrive;
   if (CheckDrive(letter) == Drive::kNotReady) return Directory::kDriveNotReady;
   const std::string back = DirectoryToReturnTo();

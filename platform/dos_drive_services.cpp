@@ -10,14 +10,13 @@
 
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/drive_letter.h"
 #include "platform/failure.h"
 
 namespace platform {
 namespace {
 
 constexpr uint8_t kDefaultDrive = 0;  // dl 0 in the drive requests
-constexpr uint8_t kDriveA = 1;
-constexpr uint8_t kDriveB = 2;
 constexpr uint8_t kDriveC = 3;
 constexpr uint8_t kCurrentDriveNumber = 2;  // 19h counts from 0 for A
 constexpr uint8_t kFirstHardDisk = 0x80;    // the BIOS unit behind drive C
@@ -32,8 +31,9 @@ bool IsHostDrive(uint8_t drive) {
   return drive == kDefaultDrive || drive == kDriveC;
 }
 
-bool IsFloppy(uint8_t drive) {
-  return drive == kDriveA || drive == kDriveB;
+// Drive numbers count from 1 for A here.
+bool IsFloppyNumber(uint8_t drive) {
+  return drive != kDefaultDrive && IsFloppy(DriveLetter(drive));
 }
 
 // The host's current directory, however long.
@@ -116,7 +116,7 @@ void GetCurrentDrive(DosMachine&, Registers& r) {
 // part of drive C that a relative name lands on.
 void GetFreeSpace(DosMachine&, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
-  if (IsFloppy(drive)) Fail(FailureNumber::kDiskNotReady);
+  if (IsFloppyNumber(drive)) Fail(FailureNumber::kDiskNotReady);
   struct statvfs info;
   if (!IsHostDrive(drive) || statvfs(".", &info) != 0) {
     r.ax = kInvalidDriveAnswer;
@@ -150,7 +150,7 @@ void GetCurrentDirectory(DosMachine& machine, Registers& r) {
     std::string host_path;
     if (!HostCurrentDirectory(host_path)) return SetError(r, kDosPathNotFound);
     text = DosDirectoryText(host_path);
-  } else if (!IsFloppy(drive)) {
+  } else if (!IsFloppyNumber(drive)) {
     return SetError(r, kDosInvalidDrive);
   }
   if (!machine.WriteBytes(r.ds, r.si, text.c_str(), text.size() + 1))

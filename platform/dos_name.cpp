@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/drive_letter.h"
 #include "platform/failure.h"
 
 namespace platform {
@@ -15,10 +16,6 @@ namespace {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -68,17 +65,18 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Splits a leading drive letter off; returns the rest or raises the drive's failure.
-struct DrivePart {
+// The name without its drive letter, and whether the drive exists; raises the
+// failure of a floppy drive. A drive part that is no letter is part of the name.
+struct NameOnDrive {
   std::string rest;
   bool known;
 };
 
-DrivePart SplitDrive(const std::string& dos_name) {
-  if (dos_name.size() < 2 || dos_name[1] != ':' || !IsLetter(dos_name[0])) return {dos_name, true};
-  const char letter = DosUpper(dos_name.substr(0, 1))[0];
-  if (letter == 'A' || letter == 'B') Fail(FailureNumber::kDiskNotReady);
-  return {dos_name.substr(2), letter == 'C'};
+NameOnDrive WithoutDrive(const std::string& dos_name) {
+  const DrivePart drive = SplitDrive(dos_name);
+  if (!IsDriveLetter(drive.letter)) return {dos_name, true};
+  if (IsFloppy(drive.letter)) Fail(FailureNumber::kDiskNotReady);
+  return {std::string(drive.rest), drive.letter == 'C'};
 }
 
 }  // namespace
@@ -96,7 +94,7 @@ std::string DosLower(std::string text) {
 }
 
 HostName DosNames::Resolve(const std::string& dos_name) {
-  const DrivePart drive = SplitDrive(dos_name);
+  const NameOnDrive drive = WithoutDrive(dos_name);
   if (!drive.known) return {"", false, ENOTDIR};
   const std::string& rest = drive.rest;
   if (rest.empty()) return {"", false, ENOENT};

@@ -1,17 +1,15 @@
 #include "strip/backup_name.h"
 
+#include "platform/drive_letter.h"
+
 namespace strip {
 namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // Where the last component begins: after the last separator, or after a drive.
 size_t LastComponentStart(const std::string& name) {
   const size_t separator = name.find_last_of("\\/");
   if (separator != std::string::npos) return separator + 1;
-  return name.size() >= 2 && name[1] == ':' && IsLetter(name[0]) ? 2 : 0;
+  return platform::IsDriveLetter(platform::SplitDrive(name).letter) ? 2 : 0;
 }
 
 }  // namespace
