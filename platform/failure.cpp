@@ -43,6 +43,10 @@ void Fail(FailureNumber number) {
   throw Failure{number, 0};
 }
 
+const char* Failure::what() const noexcept {
+  return FailureText(number);
+}
+
 const char* FailureText(FailureNumber number) {
   for (const FailureName& entry : kFailureTexts)
     if (entry.number == number) return entry.text;

@@ -3,13 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "platform/failure_number.h"
 
 namespace platform {
 
-struct Failure {
+// A std::exception, so that a caller of the procedure library can catch it
+// as one; what() gives the failure's text ("Disk not ready").
+struct Failure : std::exception {
+  Failure(FailureNumber failure_number, uint32_t failure_location)
+      : number(failure_number), location(failure_location) {}
+  const char* what() const noexcept override;
+
   FailureNumber number;
   // The location of the failing step, shown as SSSS:OOOO; the entry sets it
   // from the step the run was at.
