@@ -83,16 +83,26 @@ bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
 }
 
+// Refusals of a write access that leave reading possible: no permission, a
+// read-only file system, a program running from the file.
+bool WriteRefused(int error) {
+  return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
+}
+
 // Opens an existing file in binary mode: read and write, else write only,
 // else read only. A file without its owner's write bit is read-only.
-int OpenExistingBinary(const std::string& path, const struct stat& info) {
+// O_NONBLOCK: a FIFO or device is refused afterwards, never waited on.
+int OpenExistingBinary(const std::string& path, const struct stat& info, bool& writable) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  writable = true;
   if (OwnerMayWrite(info)) {
     for (int access : {O_RDWR, O_WRONLY}) {
-      const int fd = open(path.c_str(), access | O_CLOEXEC | O_NOCTTY);
-      if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+      const int fd = open(path.c_str(), access | kFlags);
+      if (fd >= 0 || !WriteRefused(errno)) return fd;
     }
   }
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  writable = false;
+  return open(path.c_str(), O_RDONLY | kFlags);
 }
 
 }  // namespace
@@ -161,14 +171,28 @@ size_t Channel::ReadAt(char* into, size_t count) {
 }
 
 void Channel::WriteAt(const char* from, size_t count) {
+  if (const FailureNumber failure = TryWriteAt(from, count); failure != kNone) Fail(failure);
+}
+
+FailureNumber Channel::TryWriteAt(const char* from, size_t count) {
   size_t done = 0;
   while (done < count) {
     const ssize_t put = pwrite(fd_, from + done, count - done, position_);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) FailHost(errno, HostStep::kWrite);
-    if (put == 0) Fail(kDiskFull);
+    if (put < 0) return HostFailureNumber(errno, HostStep::kWrite);
+    if (put == 0) return kDiskFull;
     done += static_cast<size_t>(put);
     position_ += put;
+  }
+  return kNone;
+}
+
+bool Channel::Reserve(int64_t length) {
+  if (length <= 0) return true;
+  for (;;) {
+    if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return true;
+    if (errno == EINTR) continue;
+    return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
   }
 }
 
@@ -269,20 +293,25 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
   struct stat info;
   int fd;
-  bool created = false;
+  bool created = false, writable = true;
   if (host.exists) {
     if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
-    if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+    if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError);
     if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
-    fd = OpenExistingBinary(host.path, info);
+    fd = OpenExistingBinary(host.path, info, writable);
   } else {
-    fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+              0666);
     created = true;
   }
   if (fd < 0) FailHost(errno, HostStep::kOther);
   info = StatOrFail(fd, HostStep::kOther);
+  // Swapped for a FIFO or device since the lookup.
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
+  fcntl(fd, F_SETFL, 0);
   channel.Attach(fd, ChannelMode::kBinary, info);
   channel.created_ = created;
+  channel.writable_ = writable;
 }
 
 FailureNumber ChannelTable::TryClose(int number) {

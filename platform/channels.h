@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ class Channel {
   // Binary: count bytes from (or to) the channel's position, which moves on.
   size_t ReadAt(char* into, size_t count);
   void WriteAt(const char* from, size_t count);
+  // WriteAt that returns the failure of a refusal (kDiskFull when the disk
+  // is full), or kNone, instead of raising it.
+  FailureNumber TryWriteAt(const char* from, size_t count);
+  // Reserves room for the file's first `length` bytes without changing its
+  // length or content. False when the file system has no room for them; a
+  // file system that cannot reserve room answers true.
+  bool Reserve(int64_t length);
   // Returns the size, permissions and identity of the open file, from one
   // question to the host; throws the host's failure.
   FileStatus Status() const;
@@ -77,6 +85,8 @@ class Channel {
 
   int fd() const { return fd_; }
   bool created() const { return created_; }
+  // Binary: false when the file could be opened for reading only.
+  bool writable() const { return writable_; }
 
  private:
   friend class ChannelTable;
@@ -92,6 +102,7 @@ class Channel {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool created_ = false;
+  bool writable_ = true;
   int64_t position_ = 0;
   std::vector<char> buffer_;
   size_t begin_ = 0;
@@ -123,7 +134,8 @@ class ChannelTable {
   // caller closes it when it is done with the file.
   int OpenOutput(int number, const std::string& dos_name);
   // Binary mode: read and write, or write only, or read only; created when
-  // missing, never emptied.
+  // missing, never emptied. Only a regular file: a directory, FIFO or device
+  // raises 75 and is never waited on.
   void OpenBinary(int number, const std::string& dos_name);
 
   Channel& operator[](int number);
@@ -143,6 +155,23 @@ class ChannelTable {
   bool OpenElsewhere(const struct stat& info) const;
   DosNames& names_;
   Channel channels_[kChannels + 1];
+};
+
+// Closes every channel of a table when its scope is left by a raised
+// failure, so that a failure leaves no file of the program open.
+class ChannelsClosedOnFailure {
+ public:
+  explicit ChannelsClosedOnFailure(ChannelTable& channels)
+      : channels_(channels), raised_before_(std::uncaught_exceptions()) {}
+  ~ChannelsClosedOnFailure() {
+    if (std::uncaught_exceptions() > raised_before_) channels_.CloseAllQuietly();
+  }
+  ChannelsClosedOnFailure(const ChannelsClosedOnFailure&) = delete;
+  ChannelsClosedOnFailure& operator=(const ChannelsClosedOnFailure&) = delete;
+
+ private:
+  ChannelTable& channels_;
+  int raised_before_;
 };
 
 // Renames by host paths, never replacing a file: an existing target is
