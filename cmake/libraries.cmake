@@ -21,7 +21,8 @@ set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp
     dosproc/registers.cpp
-    dosproc/request.cpp)
+    dosproc/request.cpp
+    dosproc/segment_bytes.cpp)
 set(KLOVET_STRIP_SOURCES
     strip/backup_name.cpp
     strip/byte_classes.cpp

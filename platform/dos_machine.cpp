@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -115,12 +116,19 @@ bool DosMachine::ReadBytes(uint16_t segment, uint16_t offset, void* bytes, size_
 uint16_t DosMachine::Allocate(size_t count) {
   if (count >= kSegmentSize - top_) Fail(FailureNumber::kOutOfMemory);
   const size_t offset = top_;
-  top_ += count;
+  top_ += std::max<size_t>(count, 1);  // every area has an offset of its own
+  areas_.emplace_back(offset, top_);
   return static_cast<uint16_t>(offset);
 }
 
+// The room above the newest area still in use is free again.
 void DosMachine::Release(uint16_t offset) {
-  if (offset < top_) top_ = offset;
+  for (auto area = areas_.rbegin(); area != areas_.rend(); ++area) {
+    if (area->first != offset) continue;
+    areas_.erase(std::next(area).base());
+    break;
+  }
+  top_ = areas_.empty() ? kFirstFree : areas_.back().second;
 }
 
 uint64_t DosMachine::RequestCount(uint8_t interrupt, uint8_t function) const {

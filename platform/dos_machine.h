@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/channels.h"
 #include "platform/dos_name.h"
@@ -84,8 +86,9 @@ class DosMachine {
   bool WriteBytes(uint16_t segment, uint16_t offset, const void* bytes, size_t count);
   bool ReadBytes(uint16_t segment, uint16_t offset, void* bytes, size_t count) const;
 
-  // A stack of scratch areas in the segment for names and buffers handed to
-  // the services; Release gives back the most recent one.
+  // Scratch areas in the segment for names and buffers handed to the
+  // services. Allocate raises 7 "Out of memory" when the segment is full;
+  // Release gives back the area at offset, in any order.
   uint16_t Allocate(size_t count);
   void Release(uint16_t offset);
 
@@ -97,7 +100,10 @@ class DosMachine {
   ChannelTable channels_{names_};
   HandleTable handles_;
   uint8_t memory_[kSegmentSize] = {};
-  size_t top_ = 0x100;
+  static constexpr size_t kFirstFree = 0x100;
+  size_t top_ = kFirstFree;
+  // The areas given out and not back yet, as (offset, end), oldest first.
+  std::vector<std::pair<size_t, size_t>> areas_;
   std::map<uint16_t, uint64_t> counts_;
 };
 
