@@ -1,9 +1,12 @@
 #include "platform/dos_name.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -13,6 +16,8 @@
 
 namespace platform {
 namespace {
+
+using MetKey = MetNames::Key;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -93,6 +98,30 @@ std::string DosLower(std::string text) {
   return text;
 }
 
+SavedCurrentDirectory::SavedCurrentDirectory() : fd_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+SavedCurrentDirectory::~SavedCurrentDirectory() {
+  if (fd_ < 0) return;
+  if (fchdir(fd_) != 0) {
+    // Nothing to go back to: the directory is gone.
+  }
+  close(fd_);
+}
+
+const std::string* MetNames::Find(const Key& key) const {
+  auto found = names_.find(key);
+  return found == names_.end() ? nullptr : &found->second;
+}
+
+void MetNames::Note(const Key& key, const std::string& host_name) {
+  auto [entry, added] = names_.insert_or_assign(key, host_name);
+  if (!added) return;
+  order_.push_back(entry);
+  if (order_.size() <= kMetNamesKept) return;
+  names_.erase(order_.front());
+  order_.pop_front();
+}
+
 HostName DosNames::Resolve(const std::string& dos_name) {
   const NameOnDrive drive = WithoutDrive(dos_name);
   if (!drive.known) return {"", false, ENOTDIR};
@@ -117,17 +146,17 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       continue;
     }
     Match match = FindInDirectory(path, component);
-    auto key = std::make_pair(path, DosUpper(component));
+    const MetKey key(path, DosUpper(component));
     if (match.error == 0) {
-      met_[key] = match.name;
+      met_.Note(key, match.name);
       path = Join(path, match.name);
       if (last) return {path, true, 0};
       continue;
     }
     if (match.error != ENOENT) return {"", false, match.error};
     if (!last) return {"", false, ENOTDIR};
-    auto met = met_.find(key);
-    path = Join(path, met != met_.end() ? met->second : DosLower(component));
+    const std::string* met = met_.Find(key);
+    path = Join(path, met != nullptr ? *met : DosLower(component));
     return {path, false, 0};
   }
   // A name that ends with a separator names the directory itself.

@@ -2,6 +2,8 @@
 // regard to case, and the host names this run has already met.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +18,26 @@ struct HostName {
 
 // The DOS names of a program: the host names it has met, and the resolving
 // of DOS names through them.
+// How many host names DosNames keeps from the names it met; the oldest are
+// forgotten first.
+constexpr size_t kMetNamesKept = 256;
+
+// The host names of the last kMetNamesKept names met, by host directory and
+// upper-cased component.
+class MetNames {
+ public:
+  using Key = std::pair<std::string, std::string>;
+
+  // Returns the host name met for key, or nullptr.
+  const std::string* Find(const Key& key) const;
+  // Notes the host name of key, forgetting the oldest when there are too many.
+  void Note(const Key& key, const std::string& host_name);
+
+ private:
+  std::map<Key, std::string> names_;
+  std::deque<std::map<Key, std::string>::iterator> order_;  // oldest first
+};
+
 class DosNames {
  public:
   // Resolves a DOS name. Each component is the entry spelled exactly so, else
@@ -31,8 +53,20 @@ class DosNames {
   bool SameFile(const std::string& a, const std::string& b);
 
  private:
-  // (host directory, upper-cased component) -> host name, for names met.
-  std::map<std::pair<std::string, std::string>, std::string> met_;
+  MetNames met_;
+};
+
+// Notes the host's current directory and makes it current again when it
+// goes out of scope, also when DOS cannot name it.
+class SavedCurrentDirectory {
+ public:
+  SavedCurrentDirectory();
+  ~SavedCurrentDirectory();
+  SavedCurrentDirectory(const SavedCurrentDirectory&) = delete;
+  SavedCurrentDirectory& operator=(const SavedCurrentDirectory&) = delete;
+
+ private:
+  int fd_;
 };
 
 // Upper-cases the bytes a to z, nothing else.
