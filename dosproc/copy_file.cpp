@@ -10,6 +10,7 @@
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
 #include "platform/drive_letter.h"
+#include "platform/failure.h"
 
 namespace dosproc {
 namespace {
@@ -33,14 +34,17 @@ Registers Request(const Registers& in) {
   return dosproc::Request(kDosServices, in);
 }
 
-// A source without a separator is in the current directory, also when it
-// names the current drive first ("C:FILE.TXT" in C:\\WORK is C:\\WORK\\FILE.TXT).
+// A source without a separator is in the current directory. A name on the
+// current drive ("C:FILE.TXT" in C:\\WORK) is taken from that directory; one
+// on another drive ("D:FILE.TXT") gets the directory in front like any other
+// and is then not found. When the current directory has no DOS name, the
+// source stays relative to it.
 std::string CompleteSource(const std::string& from) {
   if (from.find_first_of("\\/") != std::string::npos) return from;
-  const std::string current = CurrentDirectory();
+  std::string current;
+  if (!NamedCurrentDirectory(current)) return from;
   const platform::DrivePart drive = platform::SplitDrive(from);
-  if (drive.letter == 0) return current + from;
-  return drive.letter == current[0] ? current + std::string(drive.rest) : from;
+  return drive.letter == current[0] ? current + std::string(drive.rest) : current + from;
 }
 
 // Request 3Dh (open for reading) for a name.
@@ -99,21 +103,23 @@ int16_t PlaceChecks(const std::string& directory, std::string from_drive, std::s
   return Copy::kCopied;
 }
 
-// Passes of at most 32767 bytes through one buffer; the bytes copied.
-int64_t CopyPasses(platform::Channel& from, platform::Channel& to) {
+// Passes of at most 32767 bytes through one buffer, counting the bytes
+// copied: the failure of a refused write, or kNone.
+platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to,
+                                   int64_t& copied) {
   std::vector<char> buffer(kPassSize);
-  int64_t copied = 0;
   const int64_t size = from.Length();
   for (int64_t pass = 1; pass <= size; ++pass) {
     const int64_t left = from.Length() - copied;
     if (left <= 0) break;
     const size_t count = static_cast<size_t>(std::min<int64_t>(left, kPassSize));
     const size_t got = from.ReadAt(buffer.data(), count);
-    to.WriteAt(buffer.data(), got);
+    const platform::FailureNumber failure = to.TryWriteAt(buffer.data(), got);
+    if (failure != platform::FailureNumber::kNone) return failure;
     copied += static_cast<int64_t>(got);
     if (got < count || copied >= size) break;
   }
-  return copied;
+  return platform::FailureNumber::kNone;
 }
 
 // A name that cannot be opened leaves DOS's error code where its handle
@@ -136,21 +142,62 @@ void CopyStamp(const std::string& from, const std::string& to) {
   if (copy_open) CloseHandle(copy);
 }
 
+// The room for needed bytes on drive, where the place (a DOS name, or empty
+// for the drive's current directory) is: CheckFreeSpace's results.
+int16_t FreeSpace(std::string& drive, const std::string& place, double needed) {
+  const std::string letter = platform::DosUpper(drive.substr(0, 1));
+  if (!Listed(letter)) return Room::kNoSuchDrive;
+  const uint16_t number = static_cast<uint16_t>(platform::DriveNumber(letter[0]));
+  if (CheckDrive(drive) == CheckDriveResult::kNotReady) return Room::kDriveNotReady;
+  platform::SegmentBuffer asciiz(place, true);
+  Registers in{};
+  in.ax = kGetFreeSpace;
+  in.dx = number;
+  if (!place.empty()) {
+    in.ds = DataSegment();
+    in.si = asciiz.offset();
+  }
+  const Registers out = Request(in);
+  // Three 16-bit counts multiplied in 64 bits: large disks neither wrap nor
+  // lose their room.
+  const uint64_t free_bytes = uint64_t{out.bx} * out.ax * out.cx;
+  return static_cast<double>(free_bytes) >= needed ? Room::kEnoughRoom : Room::kTooLittleRoom;
+}
+
 int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
                    const std::string& from_drive, const std::string& to_drive) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   channels.OpenBinary(kSourceChannel, from);
   channels.OpenBinary(kCopyChannel, to);
-  const double needed = static_cast<double>(channels[kSourceChannel].Length());
+  platform::Channel& source = channels[kSourceChannel];
+  platform::Channel& copy = channels[kCopyChannel];
+  const double needed = static_cast<double>(source.Length());
   std::string room_drive = to_drive;
-  if (CheckFreeSpace(room_drive, needed) != Room::kEnoughRoom) return DropCopy(to);
+  // The room where the destination is, which need not be where the current
+  // directory is.
+  if (FreeSpace(room_drive, to, needed) != Room::kEnoughRoom) return DropCopy(to);
   if (const int16_t unusable = PlaceChecks(directory, from_drive, to_drive)) {
     channels.CloseAll();
     return unusable;
   }
-  const int64_t copied = CopyPasses(channels[kSourceChannel], channels[kCopyChannel]);
+  // A destination that can only be read is refused before a byte of it
+  // would change.
+  if (!copy.writable() && (needed > 0 || copy.Length() > 0)) {
+    channels.CloseAll();
+    platform::Fail(platform::FailureNumber::kPathFileAccessError);
+  }
+  // The room is taken before the first byte goes, so that a disk that fills
+  // meanwhile leaves an older destination as it was.
+  if (!copy.Reserve(source.Length())) return DropCopy(to);
+  int64_t copied = 0;
+  if (const platform::FailureNumber failure = CopyPasses(source, copy, copied);
+      failure != platform::FailureNumber::kNone) {
+    if (failure == platform::FailureNumber::kDiskFull) return DropCopy(to);
+    channels.CloseAll();
+    platform::Fail(failure);
+  }
   // An older, longer destination keeps none of its tail.
-  if (channels[kCopyChannel].Length() > copied) channels[kCopyChannel].Truncate(copied);
+  if (copy.Length() > copied) copy.Truncate(copied);
   channels.CloseAll();
   if (FileExists(to) != FileExistsResult::kExists) return Copy::kCopyMissing;
   CopyStamp(from, to);
@@ -160,6 +207,8 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
 }  // namespace
 
 int16_t CopyFile(const std::string& source, const std::string& destination) {
+  const platform::ChannelsClosedOnFailure closed_on_failure(
+      platform::DosMachine::Instance().channels());
   std::string from = platform::DosUpper(TrimBlanks(source));
   const std::string to = platform::DosUpper(TrimBlanks(destination));
   from = CompleteSource(from);
@@ -175,18 +224,8 @@ int16_t CopyFile(const std::string& source, const std::string& destination) {
 }
 
 int16_t CheckFreeSpace(std::string& drive, const double& needed) {
-  const std::string letter = platform::DosUpper(drive.substr(0, 1));
-  if (!Listed(letter)) return Room::kNoSuchDrive;
-  const uint16_t number = static_cast<uint16_t>(platform::DriveNumber(letter[0]));
-  if (CheckDrive(drive) == CheckDriveResult::kNotReady) return Room::kDriveNotReady;
-  Registers in{};
-  in.ax = kGetFreeSpace;
-  in.dx = number;
-  const Registers out = Request(in);
-  // Three 16-bit counts multiplied in 64 bits: large disks neither wrap nor
-  // lose their room.
-  const uint64_t free_bytes = uint64_t{out.bx} * out.ax * out.cx;
-  return static_cast<double>(free_bytes) >= needed ? Room::kEnoughRoom : Room::kTooLittleRoom;
+  const std::string place = drive.size() > 2 ? drive : std::string();
+  return FreeSpace(drive, place, needed);
 }
 
 int32_t OpenHandle(const std::string& name) {

@@ -21,7 +21,8 @@ constexpr uint16_t kFirstProbed = 3;  // C
 constexpr uint16_t kLastProbed = 25;  // Y
 constexpr size_t kProbeBuffer = 128;
 // The longest text a string holds, and its zero byte: a host path can be far
-// longer than the 64 bytes a DOS path takes.
+// longer than the 64 bytes a DOS path takes. The request names this length
+// in cx; without it the service writes at most DOS's 64 bytes.
 constexpr size_t kPathBuffer = 32768;
 constexpr int kVerifyAttempts = 2;
 
@@ -76,21 +77,29 @@ std::string DriveList() {
   return drives;
 }
 
-std::string CurrentDirectory() {
+bool NamedCurrentDirectory(std::string& text) {
   const uint16_t drive = CurrentDriveNumber();
   platform::SegmentBuffer buffer(std::string(kPathBuffer, ' '));
   Registers in{};
   in.ax = kGetCurrentDirectory;
+  in.cx = static_cast<uint16_t>(kPathBuffer);
   in.dx = drive;
   in.ds = DataSegment();
   in.si = buffer.offset();
   const bool answered = !CarrySet(Request(kDosServices, in));
-  // A directory the host cannot name (removed meanwhile) leaves the buffer
-  // as it was: the drive's root is the answer then, not a row of blanks.
   std::string path = answered ? buffer.Contents() : std::string();
   path.resize(std::min(path.find('\0'), path.size()));
   const std::string root = std::string(1, platform::DriveLetter(drive)) + ":\\";
-  return path.empty() ? root : root + path + "\\";
+  text = path.empty() ? root : root + path + "\\";
+  return answered;
+}
+
+// A directory that DOS cannot name (removed meanwhile, or a host name with a
+// backslash in it) gives the drive's root, not a row of blanks.
+std::string CurrentDirectory() {
+  std::string text;
+  NamedCurrentDirectory(text);
+  return text;
 }
 
 int16_t CheckDrive(std::string& drive) {
@@ -115,6 +124,9 @@ int16_t CheckDirectory(const std::string& path) {
   std::string letter(1, drive_given ? given : platform::DriveLetter(CurrentDriveNumber()));
   if (!Listed(letter)) return Directory::kNoSuchDrive;
   if (CheckDrive(letter) == Drive::kNotReady) return Directory::kDriveNotReady;
+  // The change back below is DOS's; the host's directory is put back also
+  // where DOS cannot name it.
+  const platform::SavedCurrentDirectory saved;
   const std::string back = DirectoryToReturnTo();
   if (drive_given && directory.size() <= 2) return Directory::kUsable;
   if (!ChangeTo(directory)) return Directory::kCannotChange;

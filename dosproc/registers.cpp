@@ -1,6 +1,7 @@
 #include "dosproc/registers.h"
 
 #include "dosproc/request.h"
+#include "platform/channels.h"
 #include "platform/dos_machine.h"
 
 namespace dosproc {
@@ -21,6 +22,7 @@ void CallInterrupt(int16_t& number, const Registers& in, Registers& out) {
     return;
   }
   platform::DosMachine& machine = platform::DosMachine::Instance();
+  const platform::ChannelsClosedOnFailure closed_on_failure(machine.channels());
   // A copy, so that in and out may be the same record.
   Registers cpu = in;
   cpu.flags &= platform::kDefinedFlags;

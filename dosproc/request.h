@@ -25,4 +25,8 @@ std::string TrimBlanks(const std::string& text);
 // Whether letter is one of the drive letters DriveList gives.
 bool Listed(const std::string& letter);
 
+// CurrentDirectory's text into `text`; false (and the root) when DOS cannot
+// name the directory.
+bool NamedCurrentDirectory(std::string& text);
+
 }  // namespace dosproc

@@ -24,6 +24,7 @@ constexpr uint8_t kBiosBadCommand = 0x01;
 constexpr uint8_t kBiosNotReady = 0x80;
 constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
 constexpr uint16_t kDirectoryAnswer = 0x0100;     // 47h: ax on success, as DOS leaves it
+constexpr size_t kDosPathBuffer = 64;             // 47h: DOS's buffer
 constexpr uint64_t kMaxCount = 0xFFFF;
 constexpr uint64_t kPairWindow = 64;
 
@@ -47,13 +48,29 @@ bool HostCurrentDirectory(std::string& path) {
   return true;
 }
 
-// "/home/user" becomes "home\user"; the root becomes the empty path.
-std::string DosDirectoryText(const std::string& host_path) {
+// "/home/user" becomes "home\user"; the root becomes the empty path. False
+// for a path that DOS cannot name: a host name with a backslash in it would
+// read as two names.
+bool DosDirectoryText(const std::string& host_path, std::string& text) {
+  if (host_path.find('\\') != std::string::npos) return false;
   const size_t start = host_path.find_first_not_of('/');
-  std::string text = start == std::string::npos ? std::string() : host_path.substr(start);
+  text = start == std::string::npos ? std::string() : host_path.substr(start);
   for (char& c : text)
     if (c == '/') c = '\\';
-  return text;
+  return true;
+}
+
+// The host directory whose file system holds the place ds:si names, or "."
+// (the current directory) when no place is named or it cannot be found.
+std::string FreeSpacePlace(DosMachine& machine, const Registers& r) {
+  std::string name;
+  if (r.ds == 0 || !machine.ReadAsciiz(r.ds, r.si, name) || name.empty()) return ".";
+  const HostName host = machine.names().Resolve(name);
+  if (host.error != 0) return ".";
+  if (host.exists) return host.path;
+  const size_t slash = host.path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host.path.substr(0, slash);
 }
 
 uint16_t ChangeDirectoryError(int host_error) {
@@ -113,12 +130,14 @@ void GetCurrentDrive(DosMachine&, Registers& r) {
 }
 
 // The free space of the file system that holds the current directory, the
-// part of drive C that a relative name lands on.
-void GetFreeSpace(DosMachine&, Registers& r) {
+// part of drive C that a relative name lands on. Drive C spans many file
+// systems: a name in ds:si (ds 0: none, as DOS's own request has it) picks
+// the place on the drive whose room is counted.
+void GetFreeSpace(DosMachine& machine, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
   if (IsFloppyNumber(drive)) Fail(FailureNumber::kDiskNotReady);
   struct statvfs info;
-  if (!IsHostDrive(drive) || statvfs(".", &info) != 0) {
+  if (!IsHostDrive(drive) || statvfs(FreeSpacePlace(machine, r).c_str(), &info) != 0) {
     r.ax = kInvalidDriveAnswer;
     return;
   }
@@ -141,18 +160,22 @@ void ChangeDirectory(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-// dl: the drive; ds:si receives the ASCIIZ path, as long as the host's.
-// Drives A and B answer their root from memory, without a disk.
+// dl: the drive; ds:si receives the ASCIIZ path, in DOS's buffer of 64
+// bytes, or in a longer one whose length cx names (cx 0: DOS's). A path that
+// does not fit, or that DOS cannot name, is "path not found" and nothing is
+// written. Drives A and B answer their root from memory, without a disk.
 void GetCurrentDirectory(DosMachine& machine, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
   std::string text;
   if (IsHostDrive(drive)) {
     std::string host_path;
-    if (!HostCurrentDirectory(host_path)) return SetError(r, kDosPathNotFound);
-    text = DosDirectoryText(host_path);
+    if (!HostCurrentDirectory(host_path) || !DosDirectoryText(host_path, text))
+      return SetError(r, kDosPathNotFound);
   } else if (!IsFloppyNumber(drive)) {
     return SetError(r, kDosInvalidDrive);
   }
+  const size_t buffer = std::max<size_t>(r.cx, kDosPathBuffer);
+  if (text.size() + 1 > buffer) return SetError(r, kDosPathNotFound);
   if (!machine.WriteBytes(r.ds, r.si, text.c_str(), text.size() + 1))
     return SetError(r, kDosInvalidAddress);
   r.ax = kDirectoryAnswer;
