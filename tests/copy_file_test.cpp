@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -73,6 +75,24 @@ bool NothingOpen() {
   for (uint16_t handle = 5; handle < 20; ++handle)
     if (platform::DosMachine::Instance().handles().HostDescriptor(handle) >= 0) return false;
   return true;
+}
+
+// Runs body in a forked child that is stopped after `seconds`: body's
+// result, or -1 when the child had to be stopped (it waited) or died.
+int InChildWithin(unsigned seconds, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(seconds);
+    int result = 99;
+    try {
+      result = body();
+    } catch (...) {
+    }
+    _exit(result);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 platform::FailureNumber FailureOf(const std::function<void()>& step) {
@@ -244,6 +264,8 @@ TEST_F(CopyFileTest, FileFailuresAreRaised) {
     if (c.open_channel != 0) Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
     EXPECT_EQ(FailureOf([&c] { CopyFile(c.source, c.destination); }), c.failure)
         << c.source << " " << c.destination;
+    // The caller's channel too: a failure leaves no file of the program open.
+    EXPECT_TRUE(NothingOpen()) << c.source << " " << c.destination;
     Channels().CloseAllQuietly();
     EXPECT_EQ(ReadFile(source_), Bytes(1000));
   }
@@ -273,6 +295,143 @@ TEST_F(CopyFileTest, TooLittleRoomGivesThree) {
   });
   if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
   EXPECT_EQ(result, 0);
+}
+
+// The room that counts is where the destination is, not where the current
+// directory is: a 64 KiB tmpfs beside a roomy disk, each way round.
+TEST_F(CopyFileTest, RoomIsCountedWhereTheCopyGoes) {
+  WriteFile(source_, Bytes(100 * 1024));
+  const std::string full = dir_ / "full";
+  ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+  const int result = testing_support::RunOnTmpfs(full, "64k", [&] {
+    if (chdir(work_.c_str()) != 0) return 10;
+    if (CopyFile("SRC.BIN", DosPath(full) + "\\NEW.BIN") != Copy::kNoRoom) return 1;
+    if (Exists(full + "/new.bin") || !NothingOpen()) return 2;
+    std::string drive = DosPath(full);
+    if (CheckFreeSpace(drive, 100 * 1024) != Room::kTooLittleRoom || drive != "C") return 3;
+    if (chdir(full.c_str()) != 0) return 10;
+    if (CopyFile(DosPath(source_), dos_work_ + "\\COPY.BIN") != Copy::kCopied) return 4;
+    if (ReadFile(work_ + "/copy.bin") != Bytes(100 * 1024) || !NothingOpen()) return 5;
+    drive = dos_work_;
+    if (CheckFreeSpace(drive, 100 * 1024) != Room::kEnoughRoom) return 6;
+    // Room that the disk does not have cannot be reserved.
+    Channels().OpenBinary(4, "RESERVE.BIN");
+    const bool reserved = Channels()[4].Reserve(1024 * 1024);
+    const int64_t length = Channels()[4].Length();
+    Channels().CloseAll();
+    return !reserved && length == 0 ? 0 : 7;
+  });
+  if (result == testing_support::kNoTmpfs) GTEST_SKIP() << "no tmpfs mount allowed here";
+  EXPECT_EQ(result, 0);
+}
+
+// A FIFO or a device is refused with 75 and never waited on, as source or as
+// destination; nothing of the program stays open.
+TEST_F(CopyFileTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+  WriteFile(source_, Bytes(100 * 1024));  // more than a pipe holds
+  ASSERT_EQ(mkfifo((work_ + "/in.fifo").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo((work_ + "/out.fifo").c_str(), 0644), 0);
+  struct Case {
+    std::string source, destination;
+  };
+  const std::vector<Case> cases = {
+      {"IN.FIFO", "NEW.BIN"},
+      {"SRC.BIN", "OUT.FIFO"},
+      {"C:\\DEV\\ZERO", "NEW.BIN"},
+      {"SRC.BIN", "C:\\DEV\\NULL"},
+  };
+  for (const Case& c : cases) {
+    const int result = InChildWithin(10, [&c] {
+      const platform::FailureNumber failure =
+          FailureOf([&c] { CopyFile(c.source, c.destination); });
+      return NothingOpen() ? static_cast<int>(failure) : 98;
+    });
+    EXPECT_EQ(result, static_cast<int>(kPathFileAccessError)) << c.source << " " << c.destination;
+  }
+  EXPECT_EQ(ReadFile(source_), Bytes(100 * 1024));
+}
+
+// A destination that can be opened only for reading takes no byte: 75, every
+// channel closed, and the next copy works.
+TEST_F(CopyFileTest, AReadOnlyDestinationGives75) {
+  struct Case {
+    std::string bytes;  // of the read-only destination
+    size_t source_size;
+  };
+  for (const Case& c : {Case{"keep", 1000}, Case{"", 1000}, Case{"keep", 0}}) {
+    const std::string old = work_ + "/old.bin";
+    chmod(old.c_str(), 0644);
+    WriteFile(old, c.bytes);
+    ASSERT_EQ(chmod(old.c_str(), 0444), 0);
+    WriteFile(source_, Bytes(c.source_size));
+    OpenCallersChannel();
+    EXPECT_EQ(FailureOf([] { CopyFile("SRC.BIN", "OLD.BIN"); }), kPathFileAccessError)
+        << c.bytes << " " << c.source_size;
+    EXPECT_EQ(ReadFile(old), c.bytes);
+    EXPECT_TRUE(NothingOpen());
+    EXPECT_EQ(CopyFile("SRC.BIN", "NEW.BIN"), Copy::kCopied);
+    EXPECT_EQ(ReadFile(work_ + "/new.bin"), Bytes(c.source_size));
+  }
+}
+
+// A program that is running is read like a read-only file, and is never
+// written over.
+TEST_F(CopyFileTest, ARunningProgramIsCopiedButNotWrittenOver) {
+  const std::string program = work_ + "/prog";
+  const std::string bytes = ReadFile("/bin/sleep");
+  ASSERT_NE(bytes, "<missing>");
+  WriteFile(program, bytes);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(program.c_str(), "prog", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  // Running once /proc names the program as the child's executable.
+  const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+  char target[4096] = {};
+  for (int tries = 0; tries < 500; ++tries) {
+    const ssize_t got = readlink(exe.c_str(), target, sizeof target - 1);
+    if (got > 0 && std::string(target, got) == program) break;
+    usleep(10000);
+  }
+  EXPECT_EQ(CopyFile("PROG", "COPY"), Copy::kCopied);
+  EXPECT_EQ(ReadFile(work_ + "/copy"), bytes);
+  EXPECT_EQ(FailureOf([] { CopyFile("SRC.BIN", "PROG"); }), kPathFileAccessError);
+  EXPECT_EQ(ReadFile(program), bytes);
+  EXPECT_TRUE(NothingOpen());
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+// A source without a backslash: a name on the current drive and a relative
+// path are taken from the current directory; a name on another drive gets
+// the current directory in front and is not found. None of them raises.
+TEST_F(CopyFileTest, SourceNamesAreCompletedFromTheCurrentDirectory) {
+  ASSERT_EQ(mkdir((work_ + "/Sub").c_str(), 0755), 0);
+  WriteFile(work_ + "/Sub/src.txt", "sub");
+  struct Case {
+    std::string source;
+    int16_t result;
+    std::string bytes;  // of the copy after kCopied
+  };
+  const std::vector<Case> cases = {
+      {"C:SRC.BIN", Copy::kCopied, Bytes(1000)}, {"D:SRC.BIN", Copy::kNoSource, ""},
+      {"A:SRC.BIN", Copy::kNoSource, ""},        {"SUB\\SRC.TXT", Copy::kCopied, "sub"},
+      {"sub/src.txt", Copy::kCopied, "sub"},
+  };
+  for (const Case& c : cases) {
+    int16_t result = -1;
+    EXPECT_EQ(FailureOf([&] { result = CopyFile(c.source, dos_work_ + "\\NEW.BIN"); }), kNone)
+        << c.source;
+    EXPECT_EQ(result, c.result) << c.source;
+    if (c.result == Copy::kCopied) {
+      EXPECT_EQ(ReadFile(work_ + "/new.bin"), c.bytes) << c.source;
+    }
+    unlink((work_ + "/new.bin").c_str());
+    EXPECT_TRUE(NothingOpen());
+  }
 }
 
 TEST_F(CopyFileTest, CheckFreeSpace) {

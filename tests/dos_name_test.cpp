@@ -66,6 +66,24 @@ TEST_F(DosNameTest, RemembersTheHostNameOfAFileThatWentAway) {
   EXPECT_EQ(again.path, dir_ / "Sub/GAME.bas");
 }
 
+// Only the last kMetNamesKept names met are remembered: an older one is
+// created in lower case again, a recent one keeps the spelling it had.
+TEST_F(DosNameTest, RemembersOnlyTheLastNamesItMet) {
+  const std::string game = dir_.path() + "/SUB/GAME.BAS";
+  EXPECT_EQ(names_.Resolve(game).path, dir_ / "Sub/GAME.bas");
+  std::string last;
+  for (size_t i = 0; i < kMetNamesKept; ++i) {
+    last = "Fx" + std::to_string(i);
+    WriteFile(dir_ / last, "x");
+    EXPECT_TRUE(names_.Resolve(dir_.path() + "/" + DosUpper(last)).exists);
+  }
+  for (const char* name : {"Sub/GAME.bas", "Sub/game.bas", "Sub/Game.BAS"})
+    unlink((dir_ / name).c_str());
+  unlink((dir_ / last).c_str());
+  EXPECT_EQ(names_.Resolve(game).path, dir_ / "Sub/game.bas");
+  EXPECT_EQ(names_.Resolve(dir_.path() + "/" + DosUpper(last)).path, dir_ / last);
+}
+
 TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {
   for (const char* name : {"A:X.BAS", "b:\\X.BAS"}) {
     try {

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "dosproc/copy_file.h"
+#include "dosproc/registers.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/dos_machine.h"
 #include "platform/failure.h"
 #include "support/drives_cwd.h"
@@ -188,6 +191,58 @@ TEST_F(DrivesTest, CheckDirectoryOnADirectoryBelowTheRootReturnsToTheRoot) {
   EXPECT_EQ(HostCwd(), "/");
   EXPECT_EQ(CheckDirectory("TMP"), Directory::kUsable);
   EXPECT_EQ(HostCwd(), "/");
+}
+
+// A host directory whose name holds a backslash cannot be named in DOS: it
+// is never read as two names, and the procedures neither lose nor leave it.
+TEST_F(DrivesTest, AHostDirectoryWithABackslashIsNeverSplit) {
+  const std::string odd = dir_ / "a\\b";
+  ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir_ / "a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir_ / "a/b").c_str(), 0755), 0);
+  WriteFile(odd + "/file.txt", "odd");
+  ASSERT_EQ(chdir(odd.c_str()), 0);
+  EXPECT_EQ(DriveList(), "ABC");
+  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  EXPECT_EQ(FileExists("FILE.TXT"), FileExistsResult::kExists);
+  EXPECT_EQ(FileExists(DosPath(dir_.path()) + "\\A\\B\\FILE.TXT"), FileExistsResult::kNotFound);
+  for (const std::string& path :
+       {DosPath(dir_ / "Work"), std::string("C:\\TMP"), std::string("..")}) {
+    EXPECT_EQ(CheckDirectory(path), Directory::kUsable) << path;
+    EXPECT_EQ(HostCwd(), odd) << path;
+  }
+  EXPECT_EQ(CopyFile("FILE.TXT", DosPath(dir_ / "copy.txt")), CopyFileResult::kCopied);
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "copy.txt"), "odd");
+  EXPECT_EQ(HostCwd(), odd);
+}
+
+// 47h writes DOS's 64 bytes at most: a longer directory is "path not found"
+// and the bytes after the buffer stay as they were.
+TEST_F(DrivesTest, CurrentDirectoryRequestKeepsToItsBuffer) {
+  const std::string guard_bytes(16, '\xA5');
+  for (size_t length : {63, 64, 90}) {
+    SCOPED_TRACE(length);
+    // The DOS text is the host path without its leading slash.
+    const std::string host = dir_.path() + "/" + std::string(length - dir_.path().size(), 'd');
+    ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(host.c_str()), 0);
+    SegmentBytes buffer(std::string(64, ' '));
+    SegmentBytes guard(guard_bytes);
+    Registers in{}, out{};
+    in.ax = 0x4700;
+    in.ds = buffer.segment();
+    in.si = buffer.offset();
+    int16_t number = 0x21;
+    CallInterrupt(number, in, out);
+    const bool fits = length < 64;
+    EXPECT_EQ(out.flags & 1, fits ? 0 : 1);
+    if (!fits) {
+      EXPECT_EQ(out.ax, 3);
+    }
+    EXPECT_EQ(buffer.ReadAsciiz(), fits ? DosPath(host).substr(3) : std::string(64, ' '));
+    EXPECT_EQ(guard.Read(), guard_bytes);
+    EXPECT_EQ(CurrentDirectory(), DosPath(host) + "\\");  // whole, by its own request
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <memory>
+
+#include "dosproc/segment_bytes.h"
+#include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "support/temp_dir.h"
 
@@ -85,6 +90,46 @@ TEST(FileExists, FindsFilesAndDirectoriesWithoutRegardToCase) {
   EXPECT_EQ(FileExists(dir / "NO/PROG.BAS"), FileExistsResult::kNotFound);
   EXPECT_EQ(FileExists("Q:\\PROG.BAS"), FileExistsResult::kNotFound);
   EXPECT_EQ(FileExists(""), FileExistsResult::kNotFound);
+}
+
+// A caller that knows only the standard library catches a failure as a
+// std::exception with its text, and finds no channel of the program open.
+TEST(FileExists, AFloppyNameThrowsAStdExceptionAndLeavesNothingOpen) {
+  TempDir dir;
+  WriteFile(dir / "mine.txt", "x");
+  platform::DosMachine::Instance().channels().OpenBinary(3, dir / "mine.txt");
+  std::string text;
+  try {
+    FileExists("A:\\X.BAS");
+  } catch (const std::exception& failure) {
+    text = failure.what();
+  }
+  EXPECT_EQ(text, "Disk not ready");
+  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(3));
+}
+
+// Bytes placed in the data segment come back as the service left them, and
+// areas given back out of order never make a newer one share its bytes.
+TEST(SegmentBytes, HoldsBytesForARequest) {
+  TempDir dir;
+  auto first = std::make_unique<SegmentBytes>(std::string(dir.path()) + '\0');
+  SegmentBytes second("second");
+  first.reset();
+  SegmentBytes third(std::string(32, 'x'));
+  EXPECT_EQ(second.Read(), "second");
+  EXPECT_EQ(third.Read(), std::string(32, 'x'));
+  SegmentBytes name(dir.path() + '\0');
+  EXPECT_EQ(name.ReadAsciiz(), dir.path());
+  Registers in{}, out{};
+  in.ax = 0x4300;
+  in.ds = name.segment();
+  in.dx = name.offset();
+  int16_t number = 0x21;
+  CallInterrupt(number, in, out);
+  EXPECT_EQ(out.flags & 1, 0);
+  EXPECT_EQ(out.cx & 0x10, 0x10);  // a directory
+  name.Write("Q:");
+  EXPECT_EQ(name.ReadAsciiz(), "Q:" + dir.path().substr(2));
 }
 
 }  // namespace
