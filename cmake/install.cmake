@@ -20,7 +20,7 @@ set(KLOVET_PUBLIC_HEADERS
     dosproc/copy_file.h
     dosproc/drives.h
     dosproc/registers.h
-    dosproc/request.h
+    dosproc/segment_bytes.h
     platform/failure.h
     platform/failure_number.h
     platform/registers.h)

@@ -21,6 +21,12 @@ done
 [ -x "$prefix/bin/klovet" ] || fail "bin/klovet is not executable"
 [ ! -e "$prefix/include/dosproc" ] && [ ! -e "$prefix/include/platform" ] ||
   fail "headers installed outside include/klovet/"
+# The procedure headers and the failure they throw; nothing of the inside.
+headers=$(cd "$prefix/include/klovet" && find . -name '*.h' | sort | tr '\n' ' ')
+[ "$headers" = "./dosproc/copy_file.h ./dosproc/drives.h ./dosproc/registers.h \
+./dosproc/segment_bytes.h ./platform/failure.h ./platform/failure_number.h \
+./platform/registers.h " ] ||
+  fail "installed headers: $headers"
 for library in libdosproc.a libplatform.a klovetConfig.cmake klovetConfigVersion.cmake; do
   [ -n "$(find "$prefix" -name "$library")" ] || fail "$library is not installed"
 done

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
+#include "dosproc/copy_file.h"
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
+#include "dosproc/segment_bytes.h"
 
 namespace {
 
@@ -36,5 +39,28 @@ int main(int argc, char** argv) {
   Expect(dosproc::FileExists("SUB\\NONE") == 10, "FileExists of a missing file in a directory");
   const std::string current = dosproc::CurrentDirectory();
   Expect(current == DosDirectory(argv[1]), "CurrentDirectory gave " + current);
+
+  // A failure is a std::exception with its text, and leaves nothing open:
+  // the next copy works.
+  std::string text;
+  try {
+    dosproc::CopyFile("PROBE.BAS", "MISSING\\COPY.BAS");
+  } catch (const std::exception& failure) {
+    text = failure.what();
+  }
+  Expect(text == "Path not found", "CopyFile into a missing directory threw [" + text + "]");
+  Expect(dosproc::CopyFile("PROBE.BAS", "COPY.BAS") == dosproc::CopyFileResult::kCopied,
+         "CopyFile after a failure");
+
+  // The register call with a buffer in the data segment.
+  dosproc::SegmentBytes buffer(std::string(64, ' '));
+  dosproc::Registers in{}, out{};
+  in.ax = 0x4700;
+  in.ds = buffer.segment();
+  in.si = buffer.offset();
+  int16_t number = 0x21;
+  dosproc::CallInterrupt(number, in, out);
+  const std::string path = buffer.ReadAsciiz();
+  Expect((out.flags & 1) == 0 && "C:\\" + path + "\\" == current, "47h gave " + path);
   return wrong == 0 ? 0 : 1;
 }
