@@ -64,10 +64,13 @@ struct DirectoryAnswer {
   std::string path;
 };
 
+// 47h with a buffer longer than DOS's 64 bytes, its length named in cx.
 DirectoryAnswer AskDirectory(uint16_t drive) {
-  platform::SegmentBuffer buffer(std::string(16384, ' '));
+  constexpr uint16_t kBuffer = 16384;
+  platform::SegmentBuffer buffer(std::string(kBuffer, ' '));
   Registers in{};
   in.ax = 0x4700;
+  in.cx = kBuffer;
   in.dx = drive;
   in.ds = DataSegment();
   in.si = buffer.offset();
@@ -118,7 +121,8 @@ TEST(DosDrives, CurrentDirectoryByDrive) {
   EXPECT_EQ(AskDirectory(1).path, "");
 }
 
-// A host path far longer than DOS's 64 bytes, and than PATH_MAX, comes whole.
+// A host path far longer than DOS's 64 bytes, and than PATH_MAX, comes whole
+// into a buffer that is long enough.
 TEST(DosDrives, CurrentDirectoryAsLongAsTheHostPath) {
   SavedDirectory saved;
   TempDir dir;
