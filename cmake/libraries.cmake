@@ -16,7 +16,8 @@ set(KLOVET_PLATFORM_SOURCES
     platform/palette.cpp
     platform/screen.cpp
     platform/terminal.cpp
-    platform/tone.cpp)
+    platform/tone.cpp
+    platform/write_all.cpp)
 set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp

@@ -12,6 +12,7 @@
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -69,14 +70,8 @@ FailureNumber LockWorkFile(int lock, const std::string& path, const struct stat&
 // Writes size bytes, counting in done what went out: the failure of a
 // refusal or a short write, or kNone.
 FailureNumber WriteOut(int fd, const char* data, size_t size, size_t& done) {
-  while (done < size) {
-    const ssize_t put = write(fd, data + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return HostFailureNumber(errno, HostStep::kWrite);
-    if (put == 0) return kDiskFull;
-    done += static_cast<size_t>(put);
-  }
-  return kNone;
+  const int error = WriteAll(fd, data, size, done);
+  return error == 0 ? kNone : HostFailureNumber(error, HostStep::kWrite);
 }
 
 bool OwnerMayWrite(const struct stat& info) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/channels.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -16,14 +17,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kPauseOuter = 200;
 constexpr int kPauseInner = 1000;
 
-// Writes all of text to a descriptor; a closed reader ends the attempt.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<size_t>(put));
-  }
+// Writes all of text to standard output; a closed reader ends the attempt.
+void WriteOut(std::string_view text) {
+  size_t done = 0;
+  WriteAll(STDOUT_FILENO, text.data(), text.size(), done);
 }
 
 void Pause() {
@@ -51,16 +48,16 @@ void WaitForKey() {
 }  // namespace
 
 void WriteFailureReport(const Failure& failure, ChannelTable& channels) {
-  WriteAll(STDOUT_FILENO, FailureReport(failure));
+  WriteOut(FailureReport(failure));
   channels.CloseAllQuietly();
 }
 
 void AwaitKeyAtConsole() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
-  WriteAll(STDOUT_FILENO, kKeyPrompt);
+  WriteOut(kKeyPrompt);
   Pause();
   WaitForKey();
-  WriteAll(STDOUT_FILENO, kLineEnd);
+  WriteOut(kLineEnd);
 }
 
 }  // namespace platform

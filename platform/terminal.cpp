@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -265,16 +266,10 @@ void Terminal::PlaceCursor(const Screen& screen) {
 }
 
 void Terminal::Flush() {
-  std::string_view rest = out_;
-  while (!rest.empty()) {
-    const ssize_t put = write(fd_, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      mode_ = Mode::kOff;  // the terminal went away: the model runs alone
-      signal_fd = -1;
-      break;
-    }
-    rest.remove_prefix(static_cast<size_t>(put));
+  size_t done = 0;
+  if (WriteAll(fd_, out_.data(), out_.size(), done) != 0) {
+    mode_ = Mode::kOff;  // the terminal went away: the model runs alone
+    signal_fd = -1;
   }
   out_.clear();
 }

@@ -19,10 +19,9 @@ namespace {
 
 constexpr int kInput = 1;
 constexpr int kWork = 2;
-constexpr int64_t kBlock = 128;
-
+// The read position in blocks: the block the reading is in, 1 before any byte.
 int64_t ReadBlocks(int64_t consumed) {
-  return consumed == 0 ? 1 : (consumed + kBlock - 1) / kBlock;
+  return consumed == 0 ? 1 : SizeBlocks(consumed);
 }
 
 // Closes a descriptor when the run leaves, whichever way.

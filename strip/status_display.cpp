@@ -62,6 +62,7 @@ static_assert(kTitle.size() == 53);
 static_assert(kCredits.size() == 80);
 static_assert(kNotice.size() == 77);
 
+constexpr int64_t kBlockSize = 128;
 constexpr int kToneHz = 500;
 constexpr int kToneMs = 55;  // one tick of the 18.2 Hz timer
 
@@ -79,12 +80,12 @@ std::string Today() {
   return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
-int64_t SizeBlocks(int64_t fileSize) {
-  return (fileSize + 127) / 128;
+int64_t SizeBlocks(int64_t size) {
+  return (size + kBlockSize - 1) / kBlockSize;
 }
 
-int64_t Percent(int64_t readBlocks, int64_t sizeBlocks) {
-  return sizeBlocks > 0 ? readBlocks * 100 / sizeBlocks : 0;
+int64_t Percent(int64_t read_blocks, int64_t size_blocks) {
+  return size_blocks > 0 ? read_blocks * 100 / size_blocks : 0;
 }
 
 // floor(percent / 3.55) is floor(percent * 20 / 71), exact in integers.
@@ -109,7 +110,7 @@ void StatusDisplay::ShowUsage() {
   terminal_->WriteStream(lines, screen_.pen().colours);
 }
 
-void StatusDisplay::DrawStartScreen(std::string_view fileName, std::string_view date) {
+void StatusDisplay::DrawStartScreen(std::string_view file_name, std::string_view date) {
   screen_.Clear();
   if (terminal_ != nullptr) terminal_->TakeOver();
   At(1, 1, kYellow, kBlack);
@@ -127,7 +128,7 @@ void StatusDisplay::DrawStartScreen(std::string_view fileName, std::string_view 
   At(17, 70, kGreen, kBlack);
   screen_.WriteLine(date);
   At(17, 23, kLightGreen, kBlack);
-  screen_.Write(fileName);
+  screen_.Write(file_name);
   Changed();
 }
 
@@ -140,11 +141,11 @@ void StatusDisplay::ShowNotFound() {
   Changed();
 }
 
-void StatusDisplay::DrawStatusRow(int64_t fileSize) {
+void StatusDisplay::DrawStatusRow(int64_t file_size) {
   At(kBarRow, kBarColumn, kYellow, kBlack);
   screen_.Write(View(kTrack));
   At(kBarRow, 1, kLightMagenta, kBlue);
-  screen_.WritePicture(FillPicture(kSizePicture, fileSize).view());
+  screen_.WritePicture(FillPicture(kSizePicture, file_size).view());
   Changed();
 }
 

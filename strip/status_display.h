@@ -13,11 +13,12 @@ class Terminal;
 
 namespace strip {
 
-// The file's size in 128-byte blocks, a part block counting whole.
-int64_t SizeBlocks(int64_t fileSize);
-// The part read, 0 to 100 while the file keeps its size.
-int64_t Percent(int64_t readBlocks, int64_t sizeBlocks);
-// Dark cells of the bar: the whole part of percent / 3.55, plus 1, at most 29.
+// Returns a size in 128-byte blocks, a part block counting whole.
+int64_t SizeBlocks(int64_t size);
+// Returns the part read in percent, 0 to 100 while the file keeps its size.
+int64_t Percent(int64_t read_blocks, int64_t size_blocks);
+// Returns the dark cells of the bar: the whole part of percent / 3.55, plus
+// 1, at most 29.
 int BarLength(int64_t percent);
 // Returns the date as "MM-DD-YYYY".
 std::string DateText(int month, int day, int year);
@@ -39,27 +40,27 @@ class StatusDisplay {
   void ShowUsage();
   // Clears the screen and draws the banner, rules, labels, credits, notice,
   // date and name.
-  void DrawStartScreen(std::string_view fileName, std::string_view date);
+  void DrawStartScreen(std::string_view file_name, std::string_view date);
   // Starts the tone and shows the blinking "File Not Found".
   void ShowNotFound();
   // Draws the empty bar track and the file size.
-  void DrawStatusRow(int64_t fileSize);
+  void DrawStatusRow(int64_t file_size);
   // Notes the read position after a line; drawn at the next sync.
-  void ShowPosition(int64_t readBlocks) {
-    position_ = readBlocks;
+  void ShowPosition(int64_t read_blocks) {
+    position_ = read_blocks;
     last_ = Step::kPosition;
   }
   // Notes the part read after a line; offers the terminal a frame now and
   // then.
-  void ShowProgress(int64_t readBlocks, int64_t fileSize) {
-    progress_blocks_ = readBlocks;
-    progress_size_ = fileSize;
+  void ShowProgress(int64_t read_blocks, int64_t file_size) {
+    progress_blocks_ = read_blocks;
+    progress_size_ = file_size;
     last_ = Step::kProgress;
-    if (readBlocks >= next_frame_blocks_) FrameCheck();
+    if (read_blocks >= next_frame_blocks_) FrameCheck();
   }
   // Notes the count of dropped lines after a line was dropped.
-  void ShowDropped(int64_t remCount) {
-    count_ = remCount;
+  void ShowDropped(int64_t rem_count) {
+    count_ = rem_count;
     last_ = Step::kDropped;
   }
   // Draws into the model what the per-line steps noted since the last sync.
