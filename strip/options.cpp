@@ -1,7 +1,6 @@
 #include "strip/options.h"
 
 #include <algorithm>
-#include <array>
 
 namespace strip {
 namespace {
@@ -10,14 +9,15 @@ namespace {
 #define KLOVET_VERSION "1.0"
 #endif
 
-constexpr std::array<Option, 3> kOptions = {{
+// One row per option; a new option is one more row and a field of CommandLine.
+constexpr Option kOptions[] = {
     {'h', "help", "show this help and exit",
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
      [](CommandLine& line) { line.action = Action::kVersion; }},
     {'q', "quiet", "draw no status screen; a missing file is reported on stderr",
      [](CommandLine& line) { line.quiet = true; }},
-}};
+};
 
 constexpr std::string_view kEndOfOptions = "--";
 
