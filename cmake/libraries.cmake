@@ -34,7 +34,8 @@ set(KLOVET_STRIP_SOURCES
     strip/plain_lines.cpp
     strip/run.cpp
     strip/saved_format.cpp
-    strip/status_display.cpp)
+    strip/status_display.cpp
+    strip/typed_name.cpp)
 # The program's entry, outside the libraries.
 set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)
 

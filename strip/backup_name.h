@@ -10,8 +10,4 @@ namespace strip {
 // such a "." gets ".BAK". PROG.BAS gives PROG.BAK, MY.DIR\PROG gives MY.DIR\PROG.BAK.
 std::string BackupName(const std::string& file_name);
 
-// The name as typed in an argument: leading blanks dropped, cut at the first
-// CR or NUL. The screen shows it upper-cased.
-std::string NameAsTyped(const std::string& argument);
-
 }  // namespace strip

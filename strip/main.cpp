@@ -20,6 +20,7 @@
 #include "strip/options.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
+#include "strip/typed_name.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "strip/saved_format.h"
 #include "strip/status_display.h"
 #include "strip/steps.h"
+#include "strip/typed_name.h"
 
 namespace strip {
 namespace {
