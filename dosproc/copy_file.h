@@ -21,8 +21,15 @@ struct CopyFileResult {
 };
 
 // Copies source to destination in binary and returns a CopyFileResult. Every
-// file of the program is closed once it has opened the two files; throws
-// platform::Failure when a file operation itself fails.
+// file of the program is closed once it has opened the two files. The room
+// is that of the file system the destination is on; a copy that runs out of
+// room anyway is kNoRoom, and a destination it created is deleted. Throws
+// platform::Failure, with every channel closed, when a file operation itself
+// fails: 76 "Path not found" (no destination directory), 55 "File already
+// open" (channel 1 or 2 in use), 75 "Path/File access error" (a directory,
+// FIFO or device, or a destination that can only be read), 71 "Disk not
+// ready" (a name on drive A or B), 70 "Permission denied", 57 "Device I/O
+// error" and the other failures of the host.
 int16_t CopyFile(const std::string& source, const std::string& destination);
 
 // What CheckFreeSpace returns.
@@ -34,16 +41,23 @@ struct CheckFreeSpaceResult {
 };
 
 // Tests whether the drive of the first character of drive has room for needed
-// bytes and returns a CheckFreeSpaceResult. On a drive that exists, leaves
-// only that character, upper-cased, in drive.
+// bytes and returns a CheckFreeSpaceResult. A drive argument that goes on
+// past "C:" (C:\WORK\OUT) names the place on the drive whose file system
+// counts; a bare letter counts where the current directory is. On a drive
+// that exists, leaves only that character, upper-cased, in drive. Does not
+// throw.
 int16_t CheckFreeSpace(std::string& drive, const double& needed);
 
 // Opens a file for reading: the handle, or DOS's error code in its place.
+// Never waits on a FIFO. Throws 71 "Disk not ready" for a name on drive A or
+// B.
 int32_t OpenHandle(const std::string& name);
 
 // Mode 1 sets the file date and time of a handle; any other mode reads them.
+// Does not throw.
 void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date);
 
+// Closes a handle that OpenHandle gave. Does not throw.
 void CloseHandle(int32_t& handle);
 
 }  // namespace dosproc

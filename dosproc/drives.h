@@ -1,5 +1,7 @@
 // Drive and directory queries: the drive letters, the current directory, a
 // floppy drive's disk, and whether a path can be made the current directory.
+// None of them throws but for a full data segment (registers.h has the
+// library's contract).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,9 @@ namespace dosproc {
 // The drive letters in order, always beginning "AB" (C to Y are probed).
 std::string DriveList();
 
-// The current drive and directory, ending with a backslash: C:\ or C:\WORK\.
+// The current drive and directory, ending with a backslash: C:\ or C:\WORK\,
+// as long as the host's path. A directory that DOS cannot name (removed, or
+// a host name with a backslash in it) gives the root, C:\.
 std::string CurrentDirectory();
 
 // What CheckDrive returns.
@@ -34,7 +38,8 @@ struct CheckDirectoryResult {
 
 // Tests whether path can be made the current directory and returns a
 // CheckDirectoryResult. A path without a drive letter is on the current
-// drive; the current directory is left as it was.
+// drive; the current directory is changed for the test and left as it was,
+// also where DOS cannot name it.
 int16_t CheckDirectory(const std::string& path);
 
 }  // namespace dosproc

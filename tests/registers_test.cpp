@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "dosproc/copy_file.h"
+#include "dosproc/drives.h"
 #include "dosproc/segment_bytes.h"
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
+#include "platform/failure.h"
 #include "support/temp_dir.h"
 
 namespace dosproc {
@@ -130,6 +135,54 @@ TEST(SegmentBytes, HoldsBytesForARequest) {
   EXPECT_EQ(out.cx & 0x10, 0x10);  // a directory
   name.Write("Q:");
   EXPECT_EQ(name.ReadAsciiz(), "Q:" + dir.path().substr(2));
+}
+
+// The procedures that may throw, and what; the others answer a floppy drive
+// without a disk with their result codes.
+TEST(Procedures, ThrowOnlyWhereTheirHeadersSay) {
+  using enum platform::FailureNumber;
+  struct Case {
+    const char* call;
+    std::function<void()> step;
+    platform::FailureNumber failure;
+  };
+  int32_t handle = 0;
+  const std::vector<Case> cases = {
+      {"FileExists", [] { FileExists("A:X.BAS"); }, kDiskNotReady},
+      {"OpenHandle", [] { OpenHandle("b:\\X.BAS"); }, kDiskNotReady},
+      {"CopyFile", [] { CopyFile("A:\\X.BAS", "C:\\TMP\\X.BAS"); }, kDiskNotReady},
+      {"CheckDirectory", [] { EXPECT_EQ(CheckDirectory("A:\\DIR"), 3); }, kNone},
+      {"CheckDrive",
+       [] {
+         std::string a = "a";
+         EXPECT_EQ(CheckDrive(a), 1);
+       },
+       kNone},
+      {"CheckFreeSpace",
+       [] {
+         std::string b = "B:";
+         EXPECT_EQ(CheckFreeSpace(b, 1), 3);
+       },
+       kNone},
+      {"DriveList", [] { DriveList(); }, kNone},
+      {"CurrentDirectory", [] { CurrentDirectory(); }, kNone},
+      {"FileStamp",
+       [&handle] {
+         int32_t t = 0, d = 0;
+         FileStamp(0, handle, t, d);
+       },
+       kNone},
+      {"CloseHandle", [&handle] { CloseHandle(handle); }, kNone},
+  };
+  for (const Case& c : cases) {
+    platform::FailureNumber failure = kNone;
+    try {
+      c.step();
+    } catch (const platform::Failure& thrown) {
+      failure = thrown.number;
+    }
+    EXPECT_EQ(failure, c.failure) << c.call;
+  }
 }
 
 }  // namespace
