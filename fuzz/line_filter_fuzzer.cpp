@@ -164,9 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
   const Stripped first = Strip("IN.BAS", "OUT.BAS", true);
   Require(first.lines == reference.lines, "the lines read are the file's lines");
-  Require(first.failure == (reference.too_long ? platform::FailureNumber::kOutOfStringSpace
-                                               : platform::FailureNumber::kNone),
-          "only a line over 32767 bytes ends the reading, with failure 14");
+  const platform::FailureNumber expected =
+      reference.too_long   ? platform::FailureNumber::kOutOfStringSpace
+      : reference.past_end ? platform::FailureNumber::kInputPastEndOfFile
+                           : platform::FailureNumber::kNone;
+  Require(first.failure == expected,
+          "only a line over 32767 bytes (failure 14) or text after the Ctrl-Z (failure 62) ends "
+          "the reading");
   const Stripped fast = Strip("IN.BAS", "FAST.BAS", false);
   Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
   const std::string output = fuzz::ReadWholeFile("out.bas");

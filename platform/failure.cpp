@@ -26,6 +26,7 @@ constexpr FailureName kFailureTexts[] = {
     {kDeviceIoError, "Device I/O error"},
     {kFileAlreadyExists, "File already exists"},
     {kDiskFull, "Disk full"},
+    {kInputPastEndOfFile, "Input past end of file"},
     {kBadFileName, "Bad file name"},
     {kTooManyFiles, "Too many files"},
     {kDeviceUnavailable, "Device unavailable"},

@@ -20,6 +20,7 @@ enum class FailureNumber : int {
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,
   kDiskFull = 61,
+  kInputPastEndOfFile = 62,
   kBadFileName = 64,
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,

@@ -21,7 +21,32 @@ bool IsLineControl(char c) {
   return c == kReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
 }
 
+// The bytes that may follow the end-of-file mark: more marks, line ends,
+// blanks, TABs and NULs, the padding an editor or a copy leaves.
+struct PaddingTable {
+  bool padding[256] = {};
+  constexpr PaddingTable() {
+    for (const char c : {kCtrlZ, kReturn, kLineFeed, ' ', '\t', kNul})
+      padding[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr PaddingTable kPadding;
+
 }  // namespace
+
+bool OnlyPadding(std::string_view bytes) {
+  for (const char c : bytes)
+    if (!kPadding.padding[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+void LineReader::EndAtMark() {
+  ended_ = true;
+  for (std::string_view bytes = input_.Peek(); !bytes.empty(); bytes = input_.Peek()) {
+    if (!OnlyPadding(bytes)) platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
+    input_.Consume(bytes.size());
+  }
+}
 
 #ifdef __SSE2__
 namespace {
@@ -173,7 +198,7 @@ std::string_view LineReader::ReadLineSlowly() {
     Take(length);
     if (!found) continue;
     if (c == kCtrlZ) {
-      ended_ = true;
+      EndAtMark();
       return line_;
     }
     Take(1);

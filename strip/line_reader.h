@@ -1,5 +1,6 @@
 // Text lines from an input channel: CR, CR LF and LF end a line, NUL bytes
 // are dropped, the first Ctrl-Z ends the file, and the last line needs no end.
+// Only padding may follow that Ctrl-Z: text after it is failure 62.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,14 @@ class LineReader {
  public:
   explicit LineReader(platform::Channel& input) : input_(input) {}
 
-  // No byte left, or the next one is Ctrl-Z. Consumes nothing.
+  // No byte left, or the next one is Ctrl-Z. Consumes nothing, except that
+  // at a Ctrl-Z it reads the rest of the input and throws failure 62 when
+  // that holds more than padding.
   bool AtEnd() {
     if (ended_) return true;
     const std::string_view bytes = input_.Peek();
-    ended_ = bytes.empty() || bytes[0] == '\x1a';
+    if (bytes.empty()) ended_ = true;
+    if (!bytes.empty() && bytes[0] == '\x1a') EndAtMark();
     return ended_;
   }
   // The next line without its end. The view stays valid until the next call.
@@ -51,6 +55,10 @@ class LineReader {
     input_.Consume(count);
     consumed_ += static_cast<int64_t>(count);
   }
+  // At the Ctrl-Z that ends the text: reads the rest of the input, which
+  // does not count as consumed, and ends the reading; throws failure 62
+  // when it holds anything but padding.
+  void EndAtMark();
   void TakeLineFeedAfterReturn();
   void TakeNulRun();
 
@@ -72,6 +80,10 @@ class LineReader {
   size_t long_line_ = 0;
   size_t after_long_line_ = 0;
 };
+
+// Whether every byte is one that may pad a file after its end-of-file mark:
+// Ctrl-Z, CR, LF, blank, TAB or NUL.
+bool OnlyPadding(std::string_view bytes);
 
 // The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
 const char* FindLineControl(const char* begin, const char* end);

@@ -23,6 +23,7 @@ TEST(Failure, TextsByNumber) {
   EXPECT_STREQ(FailureText(kOutOfStringSpace), "Out of string space");
   EXPECT_STREQ(FailureText(kDiskFull), "Disk full");
   EXPECT_STREQ(FailureText(kBadFileMode), "Bad file mode");
+  EXPECT_STREQ(FailureText(kInputPastEndOfFile), "Input past end of file");
   EXPECT_STREQ(FailureText(kPathFileAccessError), "Path/File access error");
   EXPECT_STREQ(FailureText(kPathNotFound), "Path not found");
   EXPECT_STREQ(FailureText(kNone), "Unprintable error");

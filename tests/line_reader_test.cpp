@@ -48,18 +48,9 @@ const ReaderCase kReaderCases[] = {
     {"A\r\n\r\nB", {"A", "", "B"}, 6},
     {"last", {"last"}, 4},
     {std::string("N\0U\0L\r\n", 7), {"NUL"}, 7},
-    {"A\r\n\x1a"
-     "after",
-     {"A"},
-     3},
-    {"\x1a"
-     "all hidden\r\n",
-     {},
-     0},
-    {"A\x1a"
-     "B",
-     {"A"},
-     1},
+    {"A\r\n\x1a\r\n\x1a", {"A"}, 3},
+    {"\x1a\x1a\x1a", {}, 0},
+    {std::string("A\x1a \t\0\r\n", 7), {"A"}, 1},
 };
 
 TEST(LineReader, SplitsLinesByTheirEnds) {
@@ -67,6 +58,32 @@ TEST(LineReader, SplitsLinesByTheirEnds) {
     const Read read = ReadAll(c.bytes);
     EXPECT_EQ(read.lines, c.lines) << testing::PrintToString(c.bytes);
     EXPECT_EQ(read.consumed, c.consumed) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(LineReader, OnlyPaddingMayFollowTheEndMark) {
+  struct Tail {
+    std::string bytes;
+    bool padding;
+  };
+  const Tail tails[] = {
+      {"", true},
+      {std::string("\x1a\r\n \t\0", 6), true},
+      {"\x1a\x1a\x1a", true},
+      {"\r\nB", false},
+      {"\x7f", false},
+      {"\xff", false},
+      {"\x0c", false},
+  };
+  for (const Tail& tail : tails) {
+    EXPECT_EQ(OnlyPadding(tail.bytes), tail.padding) << testing::PrintToString(tail.bytes);
+    try {
+      EXPECT_EQ(ReadAll("A\r\n\x1a" + tail.bytes).lines, std::vector<std::string>{"A"});
+      EXPECT_TRUE(tail.padding) << testing::PrintToString(tail.bytes);
+    } catch (const platform::Failure& failure) {
+      EXPECT_FALSE(tail.padding) << testing::PrintToString(tail.bytes);
+      EXPECT_EQ(failure.number, platform::FailureNumber::kInputPastEndOfFile);
+    }
   }
 }
 

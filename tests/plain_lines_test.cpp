@@ -171,7 +171,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
   }
   TempDir dir;
-  WriteFile(dir / "in.bas", text + "\x1a tail ' x\r\n");
+  WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
   platform::DosNames names;
   platform::ChannelTable channels(names);
   channels.OpenInput(1, dir / "in.bas");

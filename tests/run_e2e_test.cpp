@@ -47,14 +47,8 @@ const StripCase kStripCases[] = {
      "'column one\r\nPRINT \"a ' b\"\r\n",
      "10 PRINT \"HI\"\r\nX = 1\r\n'column one\r\nPRINT \"a ' b\"\r\n"},
     {"empty file", "", ""},
-    {"Ctrl-Z first",
-     "\x1a"
-     "PRINT 1\r\n",
-     ""},
-    {"bytes after Ctrl-Z",
-     "PRINT 1\r\n\x1a"
-     "PRINT 2\r\n",
-     "PRINT 1\r\n"},
+    {"Ctrl-Z first", "\x1a\r\n\x1a", ""},
+    {"padding after Ctrl-Z", std::string("PRINT 1\r\n\x1a\r\n\x1a\0 \t", 14), "PRINT 1\r\n"},
     {"last line without CR", "PRINT 1\r\nPRINT 2", "PRINT 1\r\nPRINT 2\r\n"},
     {"LF line ends", "A = 1 ' one\n' two\nB = 2\n", "A = 1\r\n' two\r\nB = 2\r\n"},
     {"CR line ends", "A\rB\r", "A\r\nB\r\n"},

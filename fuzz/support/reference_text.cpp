@@ -15,15 +15,18 @@ bool IsLineControl(char c) {
   return c == '\r' || c == '\n' || c == '\0' || c == '\x1a';
 }
 
-// One line from the cursor on; false when it grew too long.
-bool NextLine(Cursor& in, std::string& line) {
+// One line from the cursor on; false when it grew too long. by_mark tells
+// whether a Ctrl-Z ended it.
+bool NextLine(Cursor& in, std::string& line, bool& by_mark) {
   line.clear();
+  by_mark = false;
   for (;;) {
     size_t end = in.at;
     while (end < in.text.size() && !IsLineControl(in.text[end])) ++end;
     line.append(in.text.substr(in.at, end - in.at));
     in.at = end;
-    if (end == in.text.size() || in.text[end] == '\x1a') break;
+    by_mark = end < in.text.size() && in.text[end] == '\x1a';
+    if (end == in.text.size() || by_mark) break;
     ++in.at;
     if (in.text[end] == '\0') continue;
     if (in.text[end] == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
@@ -38,13 +41,21 @@ ReferenceLines SplitLines(std::string_view text) {
   ReferenceLines result;
   Cursor in{text};
   std::string line;
+  bool line_ended_by_mark = false;
   while (!in.AtEnd()) {
-    if (!NextLine(in, line)) {
+    if (!NextLine(in, line, line_ended_by_mark)) {
       result.too_long = true;
-      break;
+      return result;
     }
     result.lines.push_back(line);
   }
+  for (size_t at = in.at; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c != '\x1a' && c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\0')
+      result.past_end = true;
+  }
+  // The reading fails at the mark, so a line that it ends is not given.
+  if (result.past_end && line_ended_by_mark) result.lines.pop_back();
   return result;
 }
 

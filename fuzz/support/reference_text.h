@@ -12,10 +12,12 @@ namespace fuzz {
 struct ReferenceLines {
   std::vector<std::string> lines;  // the lines before the end, or before the one too long
   bool too_long = false;           // a line of more than 32767 bytes ends the reading
+  bool past_end = false;           // a byte other than padding after the Ctrl-Z
 };
 
 // CR, CR LF and LF end a line, NUL bytes are dropped, Ctrl-Z ends the text,
-// the last line needs no end.
+// the last line needs no end. After the Ctrl-Z only Ctrl-Z, CR, LF, blank,
+// TAB and NUL may follow.
 ReferenceLines SplitLines(std::string_view text);
 
 // 1-based position of the first blank-apostrophe-blank with an even number of
