@@ -95,7 +95,16 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
-  FilterFile(display, channels, file_size);
+  try {
+    FilterFile(display, channels, file_size);
+  } catch (const platform::Failure& failure) {
+    // Text past the end mark: the run leaves nothing of its own on disk.
+    if (failure.number == platform::FailureNumber::kInputPastEndOfFile) {
+      channels.CloseAllQuietly();
+      platform::KillFile(channels.names(), kWorkFile);
+    }
+    throw;
+  }
   state.step = kStepCloseFiles;
   channels.CloseAll();
   // The filtered file gets the input's permissions only now, so a private

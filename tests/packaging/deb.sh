@@ -45,12 +45,12 @@ gzip -t "$doc/changelog.gz" || fail "no compressed changelog"
 grep -q "MIT License" "$doc/copyright" || fail "the copyright file does not hold the licence"
 
 # Kept, cut, dropped, quoted and metacommand lines, an LF-only line end, and
-# bytes after Ctrl-Z that only the backup keeps.
+# padding after Ctrl-Z that only the backup keeps.
 run=$work/run
 mkdir "$run"
 q="'"
 printf '%b' "10 PRINT \"Hi\" $q greet\r\n    $q note\r\nX = 1 $q set x\nPRINT \"a $q b\"\r\n" \
-  "DIM A(9) $q \$DYNAMIC\r\nEND\x1a tail" >"$run/prog.bas"
+  "DIM A(9) $q \$DYNAMIC\r\nEND\x1a\r\n\x1a" >"$run/prog.bas"
 cp "$run/prog.bas" "$work/original"
 printf '%b' "10 PRINT \"Hi\"\r\nX = 1\r\nPRINT \"a $q b\"\r\nDIM A(9) $q \$DYNAMIC\r\nEND\r\n" \
   >"$work/expected"
