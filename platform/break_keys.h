@@ -5,12 +5,16 @@
 
 namespace platform {
 
+// Turns the break keys off and installs the handlers of the ending signals;
+// a second call does nothing.
 void SuppressBreakKeys();
+// Puts the terminal modes and the signal actions back as they were.
 void RestoreBreakKeys();
+// Returns whether the break keys are off now.
 bool BreakKeysSuppressed();
 
-// Called from the SIGTERM/SIGHUP handler after the terminal modes are back;
-// must be async-signal-safe.
+// Sets the function that the SIGTERM and SIGHUP handler calls after the
+// terminal modes are back; it must be async-signal-safe.
 void SetSignalCleanup(void (*cleanup)() noexcept);
 
 // Holds SIGTERM and SIGHUP back while alive, so a step that must not be cut

@@ -32,18 +32,18 @@ struct FileStatus {
 
 class Channel {
  public:
-  // Text input: the bytes buffered and not yet consumed; refills when none
-  // are left. Empty at the end of the file. The view has at least 128
+  // Returns the text input's bytes buffered and not yet consumed; refills
+  // when none are left. Empty at the end of the file. The view has at least 128
   // readable bytes of the buffer before and after it, of no set value.
   std::string_view Peek() {
     if (begin_ == end_) Refill();
     return std::string_view(buffer_.data() + begin_, end_ - begin_);
   }
   void Consume(size_t count) { begin_ += count; }
-  // How many reads have filled the input buffer so far.
+  // Returns how many reads have filled the input buffer so far.
   uint64_t fills() const { return fills_; }
 
-  // Text output: bytes go to the buffer, which is written when full.
+  // Writes text output to the buffer, which is written out when full.
   void Write(std::string_view bytes) {
     if (bytes.size() > buffer_.size() - end_)
       Spill(bytes);
@@ -65,7 +65,8 @@ class Channel {
     end_ += line.size() + 2;
   }
 
-  // Binary: count bytes from (or to) the channel's position, which moves on.
+  // Reads (or writes) count bytes in binary at the channel's position, which
+  // moves on; ReadAt returns the bytes read, fewer at the end of the file.
   size_t ReadAt(char* into, size_t count);
   void WriteAt(const char* from, size_t count);
   // WriteAt that returns the failure of a refusal (kDiskFull when the disk
@@ -85,7 +86,7 @@ class Channel {
 
   int fd() const { return fd_; }
   bool created() const { return created_; }
-  // Binary: false when the file could be opened for reading only.
+  // Returns false for a binary channel that could be opened for reading only.
   bool writable() const { return writable_; }
 
  private:
@@ -121,7 +122,7 @@ class ChannelTable {
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
-  // The names the channels are opened by.
+  // Returns the names the channels are opened by.
   DosNames& names() { return names_; }
 
   // Opens a regular file for reading text. Throws kPathFileAccessError for a
@@ -130,28 +131,29 @@ class ChannelTable {
   void OpenInput(int number, const std::string& dos_name);
   // Creates (owner-readable only) or empties a regular file for writing text,
   // without following a symbolic link. Returns a descriptor of its own that
-  // holds an exclusive lock on the file (kPermissionDenied when another run holds it); the
-  // caller closes it when it is done with the file.
+  // holds an exclusive lock on the file (kPermissionDenied when another run
+  // holds it); the caller closes it when it is done with the file.
   int OpenOutput(int number, const std::string& dos_name);
-  // Binary mode: read and write, or write only, or read only; created when
-  // missing, never emptied. Only a regular file: a directory, FIFO or device
-  // raises 75 and is never waited on.
+  // Opens a file in binary mode: read and write, or write only, or read only;
+  // created when missing, never emptied. Only a regular file: a directory,
+  // FIFO or device throws kPathFileAccessError and is never waited on.
   void OpenBinary(int number, const std::string& dos_name);
 
   Channel& operator[](int number);
   bool IsOpen(int number) const;
-  // Writes what is buffered and closes one channel, or all of them.
+  // Writes what is buffered and closes one channel, or all of them; throws
+  // the first failure after every channel is closed.
   void Close(int number);
   void CloseAll();
-  // For the failure report: closes everything, writing buffers where it can,
-  // and raises nothing.
+  // Closes everything, writing buffers where it can, and throws nothing; for
+  // the failure report.
   void CloseAllQuietly() noexcept;
 
  private:
   Channel& Free(int number);
   // Closes one channel, writing its buffer first; returns the failure, or kNone.
   FailureNumber TryClose(int number);
-  // Whether the file is open on a channel already.
+  // Returns whether the file is open on a channel already.
   bool OpenElsewhere(const struct stat& info) const;
   DosNames& names_;
   Channel channels_[kChannels + 1];

@@ -6,15 +6,15 @@
 
 namespace platform {
 
-// The glyph the PC showed for a byte; 0x00-0x1F and 0x7F are the PC's
-// graphic characters, not controls.
+// Returns the glyph the PC showed for a byte; 0x00-0x1F and 0x7F are the
+// PC's graphic characters, not controls.
 char32_t Cp437ToUnicode(uint8_t code);
 
-// The same glyph encoded in UTF-8.
+// Returns the same glyph encoded in UTF-8.
 std::string_view Cp437Utf8(uint8_t code);
 
-// A printable ASCII character that looks like the glyph, for terminals whose
-// character set is not UTF-8.
+// Returns a printable ASCII character that looks like the glyph, for
+// terminals whose character set is not UTF-8.
 char Cp437AsciiStandIn(uint8_t code);
 
 }  // namespace platform

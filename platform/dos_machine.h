@@ -65,29 +65,31 @@ class DosMachine {
   // on the next call of Instance) and returns the one in place before.
   static DosMachine* Replace(DosMachine* machine);
 
+  // The program's names, its one table of file channels, and its handles.
   DosNames& names() { return names_; }
-  // The program's one table of file channels.
   ChannelTable& channels() { return channels_; }
   HandleTable& handles() { return handles_; }
   const HandleTable& handles() const { return handles_; }
 
-  // Answers one interrupt. Requests it has no handler for report an invalid
-  // function (carry set, ax 1) for 21h and leave the registers as they are
-  // for any other interrupt.
+  // Answers one interrupt with registers. Requests it has no handler for
+  // report an invalid function (carry set, ax 1) for 21h and leave the
+  // registers as they are for any other interrupt.
   void Raise(uint8_t interrupt, Registers& registers);
 
-  // The segment registers in force when a request keeps them (-1 in a record).
+  // Return the segment registers in force when a request keeps them (-1 in
+  // a record).
   uint16_t current_ds() const { return kDataSegment; }
   uint16_t current_es() const { return kDataSegment; }
 
-  // Bytes in the data segment. False when the segment is not the program's or
-  // the bytes would run past its end; nothing is read or written then.
+  // Read or write bytes in the data segment; return false, and read or write
+  // nothing, when the segment is not the program's or the bytes would run
+  // past its end.
   bool ReadAsciiz(uint16_t segment, uint16_t offset, std::string& text) const;
   bool WriteBytes(uint16_t segment, uint16_t offset, const void* bytes, size_t count);
   bool ReadBytes(uint16_t segment, uint16_t offset, void* bytes, size_t count) const;
 
   // Scratch areas in the segment for names and buffers handed to the
-  // services. Allocate raises 7 "Out of memory" when the segment is full;
+  // services. Allocate throws kOutOfMemory when the segment is full;
   // Release gives back the area at offset, in any order.
   uint16_t Allocate(size_t count);
   void Release(uint16_t offset);
@@ -117,7 +119,7 @@ class SegmentBuffer {
   SegmentBuffer& operator=(const SegmentBuffer&) = delete;
 
   uint16_t offset() const { return offset_; }
-  // The bytes now in the area.
+  // Returns the bytes now in the area.
   std::string Contents() const;
 
  private:

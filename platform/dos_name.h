@@ -16,8 +16,6 @@ struct HostName {
   int error;         // 0, or the errno that stands for why the name has no host path
 };
 
-// The DOS names of a program: the host names it has met, and the resolving
-// of DOS names through them.
 // How many host names DosNames keeps from the names it met; the oldest are
 // forgotten first.
 constexpr size_t kMetNamesKept = 256;
@@ -38,9 +36,11 @@ class MetNames {
   std::deque<std::map<Key, std::string>::iterator> order_;  // oldest first
 };
 
+// The DOS names of a program: the host names it has met, and the resolving
+// of DOS names through them.
 class DosNames {
  public:
-  // Resolves a DOS name. Each component is the entry spelled exactly so, else
+  // Resolves a DOS name to its host path. Each component is the entry spelled exactly so, else
   // the one spelled in upper case, else the first in byte order that matches
   // without regard to case. Drives A and B never hold a disk: a name on them raises
   // failure kDiskNotReady, DOS's critical error. Other letters than A, B

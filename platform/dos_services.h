@@ -9,15 +9,17 @@ namespace platform {
 
 using ServiceHandler = void (*)(DosMachine&, Registers&);
 
-// Sets the carry and the DOS error code in ax.
+// Sets the carry and puts the DOS error code in ax.
 inline void SetError(Registers& r, uint16_t code) {
   r.flags |= kCarryFlag;
   r.ax = code;
 }
+// Clears the carry.
 inline void ClearCarry(Registers& r) {
   r.flags &= static_cast<uint16_t>(~kCarryFlag);
 }
 
+// Return the high and the low byte of a word.
 inline uint8_t HighByte(uint16_t word) {
   return static_cast<uint8_t>(word >> 8);
 }

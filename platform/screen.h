@@ -45,28 +45,36 @@ class Screen {
  public:
   using Row = std::array<Cell, kScreenColumns>;
 
-  // Blanks in the colours in force everywhere; cursor to row 1, column 1.
+  // Fills every cell with a blank in the colours in force and puts the
+  // cursor at row 1, column 1.
   void Clear();
-  // Row 1-25, column 1-80; anything else is refused and changes nothing.
+  // Puts the cursor at row 1-25, column 1-80; returns false and changes
+  // nothing for any other place.
   bool Locate(int row, int column);
-  // Foreground above 31 or background above 15 is refused.
+  // Sets the colours in force; returns false and changes nothing for a
+  // foreground above 31 or a background above 15.
   bool SetColour(int foreground, int background);
-  // Plain writes: the fit rule first, then the text; WriteLine adds a line end.
+  // Writes text at the cursor after the fit rule; WriteLine adds a line end.
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
-  // Picture writes: no fit rule, characters run on past column 80.
+  // Writes text at the cursor without the fit rule: characters run on past
+  // column 80.
   void WritePicture(std::string_view text);
+  // Moves the cursor to column 1 of the next row, scrolling at the bottom.
   void LineEnd();
 
+  // The cursor and the colours in force.
   const Pen& pen() const { return pen_; }
   // Puts back a cursor and colours a step left earlier.
   void SetPen(const Pen& pen) { pen_ = pen; }
 
-  // Row and column from 1.
+  // Returns the cell at row and column, counted from 1.
   const Cell& At(int row, int column) const { return rows_[row - 1][column - 1]; }
+  // Returns the cells of row, counted from 1.
   const Row& RowCells(int row) const { return rows_[row - 1]; }
 
-  // Rows written since the dirty marks were last taken.
+  // Returns whether row (or any row) was written since the dirty marks were
+  // last taken; TakeDirty clears the marks.
   bool RowDirty(int row) const { return dirty_[row - 1]; }
   bool AnyDirty() const { return any_dirty_; }
   void TakeDirty();

@@ -74,6 +74,13 @@ const char* LocaleFromEnvironment() {
   return "C";
 }
 
+// Whether a locale name ("de_DE.UTF-8", "C.utf8") asks for UTF-8.
+bool LocaleNameIsUtf8(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 // The user's character set, without changing the program's own locale.
 bool CharsetIsUtf8() {
   const char* current = setlocale(LC_CTYPE, nullptr);
@@ -91,12 +98,6 @@ void AppendNumber(std::string& out, int value) {
 }
 
 }  // namespace
-
-bool LocaleNameIsUtf8(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
 
 Terminal::Terminal(bool draw) {
   if (!draw) return;

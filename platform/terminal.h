@@ -23,25 +23,26 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // The controlling terminal's descriptor, or -1.
+  // Returns the controlling terminal's descriptor, or -1.
   int fd() const { return fd_; }
-  // Whether the terminal shows the model now (after TakeOver, before Finish).
+  // Returns whether the terminal shows the model now (after TakeOver, before
+  // Finish).
   bool Showing() const { return mode_ == Mode::kScreen; }
-  // Whether anything is drawn on the terminal at all: there is one, it is
-  // not dumb, it was asked for and it has not gone away.
+  // Returns whether anything is drawn on the terminal at all: there is one,
+  // it is not dumb, it was asked for and it has not gone away.
   bool Draws() const { return mode_ != Mode::kOff; }
 
-  // Before the model is shown: text at the terminal's own cursor, in the
-  // given colours, control characters passed through.
+  // Writes text at the terminal's own cursor in the given colours, control
+  // characters passed through; for the time before the model is shown.
   void WriteStream(std::string_view text, Colours colours);
   // Clears the terminal whole; from now on it shows the model.
   void TakeOver();
-  // Called after the model changed: a frame of the changed cells, unless the
+  // Sends a frame of the changed cells after the model changed, unless the
   // last frame is under 40 ms old. The clock is read only every so many
   // changes, as many as come in about 4 ms.
   void Refresh(Screen& screen);
-  // The last state, the cursor where the model's stands, the pen reset. A
-  // later TakeOver shows the next run's model.
+  // Sends the last state, puts the cursor where the model's stands and resets
+  // the pen. A later TakeOver shows the next run's model.
   void Finish(Screen& screen);
 
  private:
@@ -79,11 +80,8 @@ class Terminal {
   std::string out_;
 };
 
-// For a SIGTERM or SIGHUP handler: resets the pen and shows the cursor on the
-// terminal. Async-signal-safe.
+// Resets the pen and shows the cursor on the terminal; for a SIGTERM or
+// SIGHUP handler, and async-signal-safe.
 void ResetTerminalPenOnSignal() noexcept;
-
-// Whether a locale name ("de_DE.UTF-8", "C.utf8") asks for UTF-8.
-bool LocaleNameIsUtf8(std::string_view name);
 
 }  // namespace platform

@@ -3,9 +3,10 @@
 
 namespace platform {
 
-// On a Linux virtual console the console's own tone generator sounds the
-// frequency for the duration; on any other terminal its bell rings. Without
-// a terminal (fd < 0) nothing happens.
+// Starts a tone of hertz for milliseconds and returns at once. On a Linux
+// virtual console the console's own tone generator sounds it; on any other
+// terminal its bell rings. Without a terminal (terminal_fd < 0) nothing
+// happens.
 void StartTone(int terminal_fd, int hertz, int milliseconds);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The two ways the status screen writes a number: the plain number form and
+// The two ways the status display writes a number: the plain number form and
 // pictures such as "Pos #### " or "File Size : ###,### ".
 #pragma once
 
@@ -22,11 +22,12 @@ class NumberText {
   unsigned size_ = 0;
 };
 
-// A sign position (blank, or "-" below 0), the digits, one blank: 1 is " 1 ".
+// Returns the plain number form of value: a sign position (blank, or "-"
+// below 0), the digits, one blank; 1 is " 1 ".
 NumberText PlainNumber(int64_t value);
 
-// The picture with its numeric field, a run of "#" with "," inside it, filled
-// with a value of 0 or more, right-aligned, blanks in front. A "," in the
+// Returns the picture with its numeric field, a run of "#" with "," inside
+// it, filled with a value of 0 or more, right-aligned, blanks in front. A "," in the
 // field groups the digits by three, each comma taking a position. A value too
 // wide for the field, by however many positions, is written in full with "%"
 // in front and the rest of the picture directly after it, so the text grows
