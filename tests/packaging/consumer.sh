@@ -31,6 +31,16 @@ for library in libdosproc.a libplatform.a klovetConfig.cmake klovetConfigVersion
   [ -n "$(find "$prefix" -name "$library")" ] || fail "$library is not installed"
 done
 
+# Each installed header compiles on its own: it brings every header it needs.
+need c++ g++
+headers=$(cd "$prefix/include/klovet" && find . -name '*.h' | sort)
+[ -n "$headers" ] || fail "no headers under include/klovet/"
+for header in $headers; do
+  printf '#include "%s"\n' "${header#./}" |
+    c++ -std=c++20 -fsyntax-only -Wall -Werror -I"$prefix/include/klovet" -x c++ - \
+      2>"$work/header.log" || { cat "$work/header.log"; fail "$header does not compile alone"; }
+done
+
 "$cmake" -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "consumer configure"; }
 grep -q "^klovet_DIR:PATH=$prefix/" "$work/consumer/CMakeCache.txt" ||
