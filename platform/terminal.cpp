@@ -246,9 +246,9 @@ void Terminal::SetColours(Colours colours) {
 }
 
 // Past the right edge the last cell of the row is sent again, so that an
-// 80-column terminal waits to wrap exactly as the model does; a wider one
-// gets the cursor where the model's next character goes, column 1 of the
-// next row.
+// 80-column terminal waits to wrap exactly as the model does; a wider or
+// narrower one gets the cursor where the model's next character goes, column
+// 1 of the next row.
 void Terminal::PlaceCursor(const Screen& screen) {
   const Cursor cursor = screen.pen().cursor;
   const int row = std::min(cursor.row, rows_);
@@ -257,7 +257,7 @@ void Terminal::PlaceCursor(const Screen& screen) {
     DrawCell(screen.At(row, kScreenColumns), row, kScreenColumns);
     return;
   }
-  if (cursor.column == kPastRightEdge && width_ > kScreenColumns && row < rows_) {
+  if (cursor.column == kPastRightEdge && row == cursor.row && row < rows_) {
     at_row_ = 0;
     MoveTo(row + 1, 1);
     return;

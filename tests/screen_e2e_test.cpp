@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -237,7 +238,7 @@ TEST(ScreenEndToEnd, ResizeDuringTheRunRedrawsWhole) {
   expected.colours.resize(20);
   for (std::string& row : expected.text) row = testing_support::TrimRight(row.substr(0, 60));
   for (std::string& row : expected.colours) row = testing_support::TrimRight(row.substr(0, 60));
-  SetCursor(expected, 19, 60);
+  SetCursor(expected, 20, 1);  // where the model's next character goes
   ExpectScreen(terminal.Read(), expected, "resized to 20x60");
 }
 
@@ -382,7 +383,7 @@ TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {
 }
 
 TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
-  for (const int columns : {80, 81, 100, 132}) {
+  for (const int columns : {60, 79, 80, 81, 100, 132}) {
     TempDir dir;
     WriteFile(dir / "prog.bas", kOneLine);
     PtyOptions options;
@@ -391,7 +392,7 @@ TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
     EXPECT_EQ(run.status, 0) << columns;
     EmulatedTerminal terminal(25, columns);
     terminal.Feed(run.output);
-    EXPECT_EQ(terminal.At(19, 80).character, U'\u2593') << columns;
+    EXPECT_EQ(terminal.At(19, std::min(columns, 80)).character, U'\u2593') << columns;
     ExpectShellTextAt(terminal, 20, 1, std::to_string(columns) + " columns");
     if (columns > 80) {
       EXPECT_EQ(terminal.At(19, 81).character, U' ') << columns;
