@@ -5,6 +5,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/break_keys.cpp
     platform/channels.cpp
     platform/cp437.cpp
+    platform/directory.cpp
     platform/dos_core_services.cpp
     platform/dos_drive_services.cpp
     platform/dos_handle_services.cpp
@@ -15,9 +16,14 @@ set(KLOVET_PLATFORM_SOURCES
     platform/host_error.cpp
     platform/palette.cpp
     platform/screen.cpp
+    platform/swap.cpp
     platform/terminal.cpp
     platform/tone.cpp
+    platform/work_file.cpp
     platform/write_all.cpp)
+# The copy of owner, ACL and extended attributes: it needs libacl and libattr,
+# and only the tool links it, so the procedure library does not need them.
+set(KLOVET_ATTRIBUTE_SOURCES platform/file_attributes.cpp)
 set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp
@@ -39,15 +45,19 @@ set(KLOVET_STRIP_SOURCES
 # The program's entry, outside the libraries.
 set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)
 
-foreach(list KLOVET_PLATFORM_SOURCES KLOVET_DOSPROC_SOURCES KLOVET_STRIP_SOURCES)
+foreach(list KLOVET_PLATFORM_SOURCES KLOVET_ATTRIBUTE_SOURCES KLOVET_DOSPROC_SOURCES
+             KLOVET_STRIP_SOURCES)
   list(TRANSFORM ${list} PREPEND ${KLOVET_ROOT}/)
 endforeach()
 
 add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
 
+add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+target_link_libraries(file_attributes PUBLIC platform PRIVATE acl attr)
+
 add_library(dosproc STATIC ${KLOVET_DOSPROC_SOURCES})
 target_link_libraries(dosproc PUBLIC platform)
 
 add_library(strip STATIC ${KLOVET_STRIP_SOURCES})
-target_link_libraries(strip PUBLIC dosproc platform)
+target_link_libraries(strip PUBLIC dosproc platform file_attributes)

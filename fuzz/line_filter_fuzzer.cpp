@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/directory.h"
 #include "platform/failure.h"
+#include "platform/work_file.h"
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
@@ -91,10 +93,13 @@ Stripped Strip(const char* from, const char* to, bool by_lines) {
   Stripped result;
   platform::DosNames names;
   platform::ChannelTable channels(names);
-  int lock = -1;
   try {
-    channels.OpenInput(kInput, from);
-    lock = channels.OpenOutput(kWork, to);
+    const platform::Directory directory(names, from);
+    channels.OpenInput(kInput, directory, from);
+    platform::WorkFile work(channels, directory, to);
+    // What was written is read back however the reading ended.
+    work.Keep();
+    channels.AttachOutput(kWork, work.fd());
     if (by_lines) {
       FilterLineByLine(channels, result);
     } else {
@@ -107,7 +112,6 @@ Stripped Strip(const char* from, const char* to, bool by_lines) {
     result.failure = failure.number;
     channels.CloseAllQuietly();
   }
-  if (lock >= 0) close(lock);
   return result;
 }
 
@@ -162,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = Layout(data, size);
   fuzz::WriteWholeFile("in.bas", text.data(), text.size());
   const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
+  // The work file is made new each time, as the tool makes it.
+  unlink("out.bas");
+  unlink("fast.bas");
   const Stripped first = Strip("IN.BAS", "OUT.BAS", true);
   Require(first.lines == reference.lines, "the lines read are the file's lines");
   const platform::FailureNumber expected =

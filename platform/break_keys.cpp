@@ -13,7 +13,9 @@ bool tty_saved = false;
 bool suppressed = false;
 termios saved_modes;
 struct sigaction saved_int, saved_quit, saved_term, saved_hup;
-void (*signal_cleanup)() noexcept = nullptr;
+// The cleanups the SIGTERM/SIGHUP handler calls, in the order added.
+constexpr int kCleanups = 4;
+void (*signal_cleanups[kCleanups])() noexcept = {};
 
 void PutTerminalBack() {
   if (tty_saved) tcsetattr(tty_fd, TCSANOW, &saved_modes);
@@ -21,7 +23,8 @@ void PutTerminalBack() {
 
 void OnEndingSignal(int signal_number) {
   PutTerminalBack();
-  if (signal_cleanup != nullptr) signal_cleanup();
+  for (auto* cleanup : signal_cleanups)
+    if (cleanup != nullptr) cleanup();
   // End the way the signal would have: default action, raised again.
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
@@ -79,8 +82,14 @@ bool BreakKeysSuppressed() {
   return suppressed;
 }
 
-void SetSignalCleanup(void (*cleanup)() noexcept) {
-  signal_cleanup = cleanup;
+void AddSignalCleanup(void (*cleanup)() noexcept) {
+  for (auto*& slot : signal_cleanups) {
+    if (slot == cleanup) return;
+    if (slot == nullptr) {
+      slot = cleanup;
+      return;
+    }
+  }
 }
 
 SignalHold::SignalHold() {

@@ -13,9 +13,10 @@ void RestoreBreakKeys();
 // Returns whether the break keys are off now.
 bool BreakKeysSuppressed();
 
-// Sets the function that the SIGTERM and SIGHUP handler calls after the
-// terminal modes are back; it must be async-signal-safe.
-void SetSignalCleanup(void (*cleanup)() noexcept);
+// Adds a cleanup for the SIGTERM/SIGHUP handler to call after the terminal
+// modes are back (once, however often it is added; up to four); it must be
+// async-signal-safe.
+void AddSignalCleanup(void (*cleanup)() noexcept);
 
 // Holds SIGTERM and SIGHUP back while alive, so a step that must not be cut
 // in two (the swap of the files) runs whole.

@@ -1,14 +1,13 @@
 #include "platform/channels.h"
 
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
@@ -54,17 +53,6 @@ bool WriteLockedElsewhere(int fd) {
   lock.l_type = F_RDLCK;
   lock.l_whence = SEEK_SET;
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-}
-
-// kNone once the lock is ours and the name still names the file;
-// kPermissionDenied when another run holds it or renamed it away meanwhile;
-// else the host's failure.
-FailureNumber LockWorkFile(int lock, const std::string& path, const struct stat& info) {
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0) return kPermissionDenied;
-  struct stat now;
-  if (stat(path.c_str(), &now) != 0)
-    return errno == ENOENT ? kPermissionDenied : HostFailureNumber(errno, HostStep::kCreateWork);
-  return now.st_ino == info.st_ino && now.st_dev == info.st_dev ? kNone : kPermissionDenied;
 }
 
 // Writes size bytes, counting in done what went out: the failure of a
@@ -194,7 +182,18 @@ bool Channel::Reserve(int64_t length) {
 FileStatus Channel::Status() const {
   struct stat info;
   if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kOther);
-  return {info.st_size, static_cast<uint32_t>(info.st_mode & 07777), info.st_dev, info.st_ino};
+  return {info.st_size, static_cast<uint32_t>(info.st_mode & 07777), info.st_dev, info.st_ino,
+          info.st_mtim};
+}
+
+bool SameFile(const FileStatus& status, const struct stat& info) {
+  return info.st_dev == status.device && info.st_ino == status.inode;
+}
+
+bool Unchanged(const FileStatus& status, const struct stat& info) {
+  return SameFile(status, info) && info.st_size == status.size &&
+         info.st_mtim.tv_sec == status.modified.tv_sec &&
+         info.st_mtim.tv_nsec == status.modified.tv_nsec;
 }
 
 int64_t Channel::Length() const {
@@ -222,7 +221,7 @@ Channel& ChannelTable::Free(int number) {
   return channel;
 }
 
-bool ChannelTable::OpenElsewhere(const struct stat& info) const {
+bool ChannelTable::HasOpen(const struct stat& info) const {
   for (const Channel& channel : channels_)
     if (channel.mode_ != ChannelMode::kClosed && channel.device_ == info.st_dev &&
         channel.inode_ == info.st_ino)
@@ -231,56 +230,33 @@ bool ChannelTable::OpenElsewhere(const struct stat& info) const {
 }
 
 void ChannelTable::OpenInput(int number, const std::string& dos_name) {
+  const Directory directory(names_, dos_name);
+  OpenInput(number, directory, SplitDosName(dos_name).component);
+}
+
+void ChannelTable::OpenInput(int number, const Directory& directory,
+                             const std::string& dos_component) {
   Channel& channel = Free(number);
-  const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOpenInput);
+  const HostName host = directory.Find(dos_component, HostStep::kOpenInput);
   if (!host.exists) Fail(kFileNotFound);
   // O_NONBLOCK: a FIFO must be refused, not waited on.
-  const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd =
+      openat(directory.fd(), host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) FailHost(errno, HostStep::kOpenInput);
   const struct stat info = StatOrFail(fd, HostStep::kOpenInput);
   if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
-  if (OpenElsewhere(info)) CloseAndFail(fd, kFileAlreadyOpen);
+  if (HasOpen(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
   channel.Attach(fd, ChannelMode::kInput, info);
 }
 
-int ChannelTable::OpenOutput(int number, const std::string& dos_name) {
+void ChannelTable::AttachOutput(int number, int fd) {
   Channel& channel = Free(number);
-  const HostName host = ResolveOrFail(names_, dos_name, HostStep::kCreateWork);
-  struct stat found;
-  if (host.exists && lstat(host.path.c_str(), &found) == 0) {
-    if (OpenElsewhere(found)) Fail(kFileAlreadyOpen);
-    if (!S_ISREG(found.st_mode) || !OwnerMayWrite(found)) Fail(kPathFileAccessError);
-  } else if (host.exists && errno != ENOENT) {
-    FailHost(errno, HostStep::kCreateWork);
-  }
-  // Gone since the lookup (another run renamed it away): created anew below.
-  const int fd = open(host.path.c_str(),
-                      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-  if (fd < 0) FailHost(errno == ELOOP ? EACCES : errno, HostStep::kCreateWork);
-  const struct stat info = StatOrFail(fd, HostStep::kCreateWork);
-  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
-  const int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (lock < 0) {
-    const int error = errno;
-    close(fd);
-    FailHost(error, HostStep::kCreateWork);
-  }
-  const FailureNumber refused = LockWorkFile(lock, host.path, info);
-  if (refused != kNone) {
-    close(lock);
-    CloseAndFail(fd, refused);
-  }
-  fcntl(fd, F_SETFL, 0);
-  if (ftruncate(fd, 0) != 0 || fchmod(fd, 0600) != 0) {
-    const int error = errno;
-    close(lock);
-    close(fd);
-    FailHost(error, HostStep::kWrite);
-  }
-  channel.Attach(fd, ChannelMode::kOutput, info);
-  return lock;
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) FailHost(errno, HostStep::kCreateWork);
+  const struct stat info = StatOrFail(copy, HostStep::kCreateWork);
+  channel.Attach(copy, ChannelMode::kOutput, info);
 }
 
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
@@ -292,7 +268,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   if (host.exists) {
     if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
     if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError);
-    if (OpenElsewhere(info)) Fail(kFileAlreadyOpen);
+    if (HasOpen(info)) Fail(kFileAlreadyOpen);
     fd = OpenExistingBinary(host.path, info, writable);
   } else {
     fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
@@ -337,62 +313,6 @@ void ChannelTable::CloseAll() {
 
 void ChannelTable::CloseAllQuietly() noexcept {
   for (int number = 1; number <= kChannels; ++number) TryClose(number);
-}
-
-int RenameNoReplace(const std::string& from_path, const std::string& to_path) {
-  if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a new link fails on an
-  // existing target, as the rename must.
-  if (link(from_path.c_str(), to_path.c_str()) != 0) return errno;
-  if (unlink(from_path.c_str()) != 0) {
-    const int error = errno;
-    unlink(to_path.c_str());
-    return error;
-  }
-  return 0;
-}
-
-namespace {
-
-// Errors of link(2) that mean the file system has no links at all.
-bool NoLinksHere(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
-}
-
-}  // namespace
-
-Backup MakeBackup(DosNames& names, const std::string& input_dos, const std::string& backup_dos) {
-  const HostName input = ResolveOrFail(names, input_dos, HostStep::kRename);
-  if (!input.exists) Fail(kFileNotFound);
-  const HostName backup = ResolveOrFail(names, backup_dos, HostStep::kRename);
-  if (backup.exists) Fail(kFileAlreadyExists);
-  if (link(input.path.c_str(), backup.path.c_str()) == 0) return {input.path, backup.path, true};
-  if (!NoLinksHere(errno)) FailHost(errno, HostStep::kRename);
-  const int error = RenameNoReplace(input.path, backup.path);
-  if (error != 0) FailHost(error, HostStep::kRename);
-  return {input.path, backup.path, false};
-}
-
-void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& backup) {
-  const HostName work = names.Resolve(work_dos);
-  int error = work.error;
-  if (error == 0 && !work.exists) error = ENOENT;
-  // Over the input's own name when it is still there, which the backup link keeps.
-  if (error == 0 && backup.linked && rename(work.path.c_str(), backup.input_path.c_str()) != 0)
-    error = errno;
-  if (error == 0 && !backup.linked) error = RenameNoReplace(work.path, backup.input_path);
-  if (error == 0) return;
-  if (backup.linked)
-    unlink(backup.backup_path.c_str());
-  else
-    RenameNoReplace(backup.backup_path, backup.input_path);
-  FailHost(error, HostStep::kRename);
-}
-
-void SetPermissions(int fd, uint32_t permissions) {
-  if (fchmod(fd, static_cast<mode_t>(permissions)) != 0) FailHost(errno, HostStep::kClose);
 }
 
 void KillFile(DosNames& names, const std::string& dos_name) {

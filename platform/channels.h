@@ -21,14 +21,23 @@ namespace platform {
 
 enum class ChannelMode { kClosed, kInput, kOutput, kBinary };
 
-// What the host says of an open file: its size, its permission bits, and the
-// device and inode that tell it from every other file.
+class Directory;
+
+// What the host says of an open file: its size, its permission bits, the
+// device and inode that tell it from every other file, and the time its
+// bytes last changed.
 struct FileStatus {
   int64_t size;
   uint32_t permissions;
   uint64_t device;
   uint64_t inode;
+  timespec modified;
 };
+
+// Returns whether info is of the file status describes.
+bool SameFile(const FileStatus& status, const struct stat& info);
+// Returns whether info is of that file, with the same size and time.
+bool Unchanged(const FileStatus& status, const struct stat& info);
 
 class Channel {
  public:
@@ -125,15 +134,15 @@ class ChannelTable {
   // Returns the names the channels are opened by.
   DosNames& names() { return names_; }
 
-  // Opens a regular file for reading text. Throws kPathFileAccessError for a
-  // device, FIFO or directory, and kPermissionDenied for a file that another
-  // process holds write-locked.
+  // Opens a regular file for reading text: DOS component in directory, or a
+  // whole DOS name. Throws kPathFileAccessError for a device, FIFO or
+  // directory, and kPermissionDenied for a file that another process holds
+  // write-locked.
+  void OpenInput(int number, const Directory& directory, const std::string& dos_component);
   void OpenInput(int number, const std::string& dos_name);
-  // Creates (owner-readable only) or empties a regular file for writing text,
-  // without following a symbolic link. Returns a descriptor of its own that
-  // holds an exclusive lock on the file (kPermissionDenied when another run
-  // holds it); the caller closes it when it is done with the file.
-  int OpenOutput(int number, const std::string& dos_name);
+  // Writes text to a descriptor of its own of the open regular file fd (the
+  // work file); throws the host's failure.
+  void AttachOutput(int number, int fd);
   // Opens a file in binary mode: read and write, or write only, or read only;
   // created when missing, never emptied. Only a regular file: a directory,
   // FIFO or device throws kPathFileAccessError and is never waited on.
@@ -148,13 +157,13 @@ class ChannelTable {
   // Closes everything, writing buffers where it can, and throws nothing; for
   // the failure report.
   void CloseAllQuietly() noexcept;
+  // Returns whether the file info describes is open on a channel.
+  bool HasOpen(const struct stat& info) const;
 
  private:
   Channel& Free(int number);
   // Closes one channel, writing its buffer first; returns the failure, or kNone.
   FailureNumber TryClose(int number);
-  // Returns whether the file is open on a channel already.
-  bool OpenElsewhere(const struct stat& info) const;
   DosNames& names_;
   Channel channels_[kChannels + 1];
 };
@@ -175,26 +184,6 @@ class ChannelsClosedOnFailure {
   ChannelTable& channels_;
   int raised_before_;
 };
-
-// Renames by host paths, never replacing a file: an existing target is
-// EEXIST, another file system EXDEV. Returns the errno or 0.
-int RenameNoReplace(const std::string& from_path, const std::string& to_path);
-// The swap of a finished work file with its input, in two steps, such that
-// the input's bytes have a name at every moment. MakeBackup gives the input
-// its backup name as a second link (or, on a file system without links,
-// renames it there); PutInPlace then renames the work file to the input's
-// name and, when that fails, undoes the backup before it raises the failure.
-struct Backup {
-  std::string input_path;
-  std::string backup_path;
-  bool linked;  // the input still has its own name as well
-};
-Backup MakeBackup(DosNames& names, const std::string& input_dos, const std::string& backup_dos);
-void PutInPlace(DosNames& names, const std::string& work_dos, const Backup& backup);
-
-// Gives the file open as descriptor fd the permission bits permissions;
-// throws the host's failure.
-void SetPermissions(int fd, uint32_t permissions);
 
 // Deletes a file; throws kFileNotFound when there is none of that name.
 void KillFile(DosNames& names, const std::string& dos_name);

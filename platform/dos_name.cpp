@@ -34,19 +34,26 @@ struct Match {
   int error;  // 0 found, ENOENT none, else why the directory could not be read
 };
 
-// The entry of dir that equals component without regard to case: the
+// The entry of dir (a path taken from the directory open as `at`, "" for
+// that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
 // match in byte order.
-Match FindInDirectory(const std::string& dir, const std::string& component) {
+Match FindInDirectory(int at, const std::string& dir, const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
   for (const std::string* spelling : {&component, &wanted}) {
     struct stat exact;
-    if (lstat(Join(listed, *spelling).c_str(), &exact) == 0) return {*spelling, 0};
+    if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
+      return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
-  DIR* stream = opendir(listed.c_str());
-  if (stream == nullptr) return {"", errno == ENOENT ? ENOTDIR : errno};
+  const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
+  if (stream == nullptr) {
+    const int error = errno;
+    if (listing >= 0) close(listing);
+    return {"", error == ENOENT ? ENOTDIR : error};
+  }
   std::string best;
   bool found = false;
   for (;;) {
@@ -145,7 +152,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       if (last) return {path, true, 0};
       continue;
     }
-    Match match = FindInDirectory(path, component);
+    Match match = FindInDirectory(AT_FDCWD, path, component);
     const MetKey key(path, DosUpper(component));
     if (match.error == 0) {
       met_.Note(key, match.name);
@@ -163,6 +170,21 @@ HostName DosNames::Resolve(const std::string& dos_name) {
   const std::string directory = path.empty() ? std::string(".") : path;
   const bool is_directory = IsDirectory(directory);
   return {directory, is_directory, is_directory ? 0 : ENOTDIR};
+}
+
+HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
+                             const std::string& component) {
+  if (component.empty() || component == "." || component == "..")
+    return {component.empty() ? "." : component, true, 0};
+  const Match match = FindInDirectory(dir_fd, "", component);
+  const MetKey key(dir_path, DosUpper(component));
+  if (match.error == 0) {
+    met_.Note(key, match.name);
+    return {match.name, true, 0};
+  }
+  if (match.error != ENOENT) return {"", false, match.error};
+  const std::string* met = met_.Find(key);
+  return {met != nullptr ? *met : DosLower(component), false, 0};
 }
 
 bool DosNames::SameFile(const std::string& a, const std::string& b) {

@@ -49,6 +49,12 @@ class DosNames {
   // and gets the host name this run met for it before, or its lower-case form.
   HostName Resolve(const std::string& dos_name);
 
+  // Resolves one component in the directory open as dir_fd, whose host path
+  // as Resolve gives it ("" for the current directory) is dir_path: returns
+  // the host name of the entry it matches, else the name a new entry gets.
+  // An empty component names the directory itself.
+  HostName ResolveIn(int dir_fd, const std::string& dir_path, const std::string& component);
+
   // Returns whether both DOS names lead to one existing host file.
   bool SameFile(const std::string& a, const std::string& b);
 

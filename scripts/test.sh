@@ -13,6 +13,7 @@ packages=(
   lintian gzip                    # the Debian package's checks
   clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
   python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
+  libacl1-dev libattr1-dev acl attr  # owner, ACL and attribute copy; getfacl, setfattr
 )
 
 missing=()

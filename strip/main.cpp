@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,14 @@ struct Outcome {
 };
 
 // One whole run on one file, with a display of its own on the terminal; a
-// failure is reported with the location of the step the run was at.
+// failure, and memory running out anywhere, is reported with the location
+// of the step the run was at.
 Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
                const std::string& argument) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
+  platform::Failure failure{};
   try {
     const int status = strip::Run(display, channels, state, argument);
     display.Finish();
@@ -72,12 +75,15 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
     if (status == strip::kNotCompleted && !terminal.Draws())
       Print(stderr, "klovet: " + argument + ": File Not Found\n");
     return {status, false};
-  } catch (platform::Failure& failure) {
-    display.Finish();
-    failure.location = state.step;
-    platform::WriteFailureReport(failure, channels);
-    return {strip::kNotCompleted, true};
+  } catch (const platform::Failure& raised) {
+    failure = raised;
+  } catch (const std::bad_alloc&) {
+    failure.number = platform::FailureNumber::kOutOfMemory;
   }
+  display.Finish();
+  failure.location = state.step;
+  platform::WriteFailureReport(failure, channels);
+  return {strip::kNotCompleted, true};
 }
 
 // No argument names a file: none given, or only blanks.
@@ -116,8 +122,10 @@ int RunAll(const strip::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed standard output must not end the report half-way.
+  // A closed standard output must not end the report half-way, and a file
+  // size limit is a full disk, not the end of the process.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   const strip::CommandLine line = strip::ParseCommandLine({argv + 1, argv + argc});
   switch (line.action) {
     case strip::Action::kHelp:
@@ -133,7 +141,7 @@ int main(int argc, char** argv) {
       break;
   }
   // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
-  platform::SetSignalCleanup(platform::ResetTerminalPenOnSignal);
+  platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
   Request(kSetBreakFlag, 0);
   const int status = RunAll(line);

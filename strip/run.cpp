@@ -1,12 +1,14 @@
 #include "strip/run.h"
 
-#include <unistd.h>
-
 #include "dosproc/registers.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
+#include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
+#include "platform/file_attributes.h"
+#include "platform/swap.h"
+#include "platform/work_file.h"
 #include "strip/backup_name.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
@@ -24,19 +26,6 @@ constexpr int kWork = 2;
 int64_t ReadBlocks(int64_t consumed) {
   return consumed == 0 ? 1 : SizeBlocks(consumed);
 }
-
-// Closes a descriptor when the run leaves, whichever way.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The screen steps of the filter loop.
 struct ScreenSteps {
@@ -59,13 +48,16 @@ void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_
 
 // Backup first, then the filtered text under the input's name; the input's
 // bytes keep a name of their own whatever fails on the way.
-void SwapFiles(platform::DosNames& names, RunState& state, const std::string& file_name,
-               const std::string& backup_name) {
+void SwapFiles(const platform::Directory& directory, RunState& state, const std::string& file_name,
+               const platform::FileStatus& input, const std::string& backup_name,
+               platform::WorkFile& work) {
   platform::SignalHold hold;
   state.step = kStepRenameInput;
-  const platform::Backup backup = platform::MakeBackup(names, file_name, backup_name);
+  const platform::Backup backup =
+      platform::MakeBackup(directory, platform::SplitDosName(file_name).component, input,
+                           platform::SplitDosName(backup_name).component, work);
   state.step = kStepRenameWork;
-  platform::PutInPlace(names, kWorkFile, backup);
+  platform::PutInPlace(directory, work, backup);
 }
 
 }  // namespace
@@ -84,14 +76,17 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   }
   const std::string backup_name = BackupName(file_name);
   state.step = kStepOpenInput;
-  channels.OpenInput(kInput, file_name);
+  // Every name of the run is taken in the input's directory, opened once.
+  const platform::Directory directory(channels.names(), file_name);
+  channels.OpenInput(kInput, directory, platform::SplitDosName(file_name).component);
   const platform::FileStatus input = channels[kInput].Status();
   // A program saved in binary is no text to filter: refused before anything
   // is written.
   if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
     platform::Fail(platform::FailureNumber::kBadFileMode);
   state.step = kStepOpenWork;
-  const Descriptor work_lock(channels.OpenOutput(kWork, kWorkFile));
+  platform::WorkFile work(channels, directory, kWorkFile);
+  channels.AttachOutput(kWork, work.fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
@@ -106,11 +101,13 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
     throw;
   }
   state.step = kStepCloseFiles;
+  channels.Close(kWork);
+  // The result takes the input's owner, mode, ACL and attributes only now,
+  // while it is still private, so that its text is never open to others on
+  // the way.
+  platform::CopyAttributes(channels[kInput].fd(), work.fd());
   channels.CloseAll();
-  // The filtered file gets the input's permissions only now, so a private
-  // file's text is never readable by others on the way.
-  platform::SetPermissions(work_lock.fd(), input.permissions & 0777);
-  SwapFiles(channels.names(), state, file_name, backup_name);
+  SwapFiles(directory, state, file_name, input, backup_name, work);
   return kCompleted;
 }
 

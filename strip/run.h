@@ -18,7 +18,7 @@ constexpr int kCompleted = 0;
 constexpr int kNotCompleted = 1;  // "File Not Found", or a failure report
 constexpr int kUsage = 2;         // no file name, or a bad option
 
-// The work file, in the current directory.
+// The work file, in the input's directory.
 inline constexpr const char* kWorkFile = "TEMP.DAT";
 
 // What a run leaves for its entry besides its exit status.

@@ -83,7 +83,7 @@ TEST(BadInput, EndlessLineIsOutOfStringSpaceInBoundedMemory) {
   EXPECT_EQ(ReportText(result.output), "Out of string space") << result.output;
   EXPECT_LT(result.max_rss_kib, kMemoryBoundKib);
   EXPECT_EQ(FileDigest(dir / "long.bas"), digest);
-  EXPECT_EQ(ReadFile(dir / "temp.dat"), "");
+  EXPECT_FALSE(Exists(dir / "temp.dat"));
   EXPECT_FALSE(Exists(dir / "long.bak"));
 }
 
@@ -180,7 +180,7 @@ TEST(BadInput, NamesAtTheEdges) {
       EXPECT_EQ(result.status, 1) << c.what;
       EXPECT_EQ(ReportText(result.output), c.report) << c.what << ": " << result.output;
       EXPECT_EQ(ReadFile(dir / c.file), kText) << c.what;
-      EXPECT_EQ(ReadFile(dir / "temp.dat"), kFiltered) << c.what;
+      EXPECT_FALSE(Exists(dir / "temp.dat")) << c.what;
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/directory.h"
+#include "platform/work_file.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
@@ -111,11 +113,13 @@ TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
     Classify(buffer.data(), c.text.size(), classes.data());
     platform::DosNames names;
     platform::ChannelTable channels(names);
-    const int lock = channels.OpenOutput(2, dir / "out");
+    const platform::Directory directory(names, dir / "out");
+    platform::WorkFile out(channels, directory, "out");
+    out.Keep();
+    channels.AttachOutput(2, out.fd());
     const PlainLines plain =
         FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2]);
     channels.CloseAll();
-    close(lock);
     EXPECT_EQ(plain.taken, c.taken) << c.text;
     EXPECT_EQ(ReadFile(dir / "out"), c.written) << c.text;
   }
@@ -174,13 +178,15 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
   WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
   platform::DosNames names;
   platform::ChannelTable channels(names);
-  channels.OpenInput(1, dir / "in.bas");
-  const int lock = channels.OpenOutput(2, dir / "out");
+  const platform::Directory directory(names, dir / "in.bas");
+  channels.OpenInput(1, directory, "in.bas");
+  platform::WorkFile out(channels, directory, "out");
+  out.Keep();
+  channels.AttachOutput(2, out.fd());
   LineReader reader(channels[1]);
   CountSteps steps;
   const int64_t next = FilterLines(reader, channels[2], steps);
   channels.CloseAll();
-  close(lock);
   EXPECT_TRUE(ReadFile(dir / "out") == LineByLine(text));
   EXPECT_EQ(steps.dropped, dropped);
   EXPECT_EQ(next - 1, dropped);

@@ -37,22 +37,18 @@ BoundedResult RunOn(const std::string& directory, const std::string& name) {
 }
 
 TEST(RealFileSystem, DiskFullInTheMiddleOfTheWorkFile) {
-  MountedDir work("size=512k");
-  SKIP_WITHOUT(work.mount);
-  // The input lies outside the small file system; only the work file fills it.
+  // The input fills the small file system but for 256 KB: the work file
+  // beside it runs out of space half-way.
   const std::string text = OwnedBasic("FULL", 40000);
-  WriteFile(work.base / "prog.bas", text);
-  const auto result = RunOn(work.path, work.base / "prog.bas");
+  ASSERT_GT(OwnedBasicFiltered("FULL", 40000).size(), size_t{512} << 10);
+  MountedDir disk("size=" + std::to_string((text.size() + 4095) / 4096 * 4 + 256) + "k");
+  SKIP_WITHOUT(disk.mount);
+  WriteFile(disk / "prog.bas", text);
+  const auto result = RunOn(disk.base.path(), disk / "prog.bas");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReportText(result.output), "Disk full") << result.output;
-  EXPECT_EQ(ReadFile(work.base / "prog.bas"), text);
-  EXPECT_FALSE(Exists(work.base / "prog.bak"));
-  // The lines written so far: a non-empty beginning of the filtered text.
-  const std::string written = ReadFile(work / "temp.dat");
-  const std::string filtered = OwnedBasicFiltered("FULL", 40000);
-  EXPECT_GT(written.size(), 100000u);
-  EXPECT_LT(written.size(), filtered.size());
-  EXPECT_EQ(filtered.compare(0, written.size(), written), 0);
+  EXPECT_EQ(ReadFile(disk / "prog.bas"), text);
+  EXPECT_EQ(Names(disk.path), std::vector<std::string>{"prog.bas"});
 }
 
 TEST(RealFileSystem, ReadOnlyFileSystemRefusesTheWorkFile) {
@@ -66,24 +62,26 @@ TEST(RealFileSystem, ReadOnlyFileSystemRefusesTheWorkFile) {
     ASSERT_TRUE(disk.mount.Remount("ro"));
     const auto result = RunOn(disk.path, "prog.bas");
     EXPECT_EQ(result.status, 1) << work_file_exists;
-    EXPECT_EQ(ReportText(result.output), "Permission denied") << result.output;
+    // An old work file is refused as it stands, before anything is written.
+    EXPECT_EQ(ReportText(result.output),
+              work_file_exists ? "File already exists" : "Permission denied")
+        << result.output;
     EXPECT_EQ(Snapshot(disk.path), before) << work_file_exists;
   }
 }
 
-TEST(RealFileSystem, InputOnAnotherFileSystemIsRolledBack) {
-  MountedDir work("size=1m");
-  SKIP_WITHOUT(work.mount);
+TEST(RealFileSystem, InputOnAnotherFileSystemThanTheCurrentDirectory) {
+  // The work file is made beside the input, so the swap never crosses disks.
+  MountedDir disk("size=1m");
+  SKIP_WITHOUT(disk.mount);
   const std::string text = OwnedBasic("FAR", 20);
-  WriteFile(work.base / "prog.bas", text);
-  const auto result = RunOn(work.path, work.base / "prog.bas");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(ReportText(result.output), "Rename across disks") << result.output;
-  // The first rename was undone: the input under its own name, no backup,
-  // and the complete filtered text in the work file.
-  EXPECT_EQ(ReadFile(work.base / "prog.bas"), text);
-  EXPECT_FALSE(Exists(work.base / "prog.bak"));
-  EXPECT_EQ(ReadFile(work / "temp.dat"), OwnedBasicFiltered("FAR", 20));
+  WriteFile(disk / "prog.bas", text);
+  const auto result = RunOn(disk.base.path(), disk / "prog.bas");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(disk / "prog.bas"), OwnedBasicFiltered("FAR", 20));
+  EXPECT_EQ(ReadFile(disk / "prog.bak"), text);
+  EXPECT_EQ(Names(disk.path), (std::vector<std::string>{"prog.bak", "prog.bas"}));
+  EXPECT_EQ(Names(disk.base.path()), std::vector<std::string>{"mnt"});
 }
 
 TEST(RealFileSystem, NoInodeLeftForTheWorkFile) {

@@ -201,8 +201,7 @@ const FailureCase kFailureCases[] = {
      "File already exists",
      [](const TempDir& d) {
        EXPECT_EQ(ReadFile(d / "prog.bak"), "old");
-       EXPECT_EQ(ReadFile(d / "temp.dat"), kFiltered);
-       EXPECT_EQ(Mode(d / "temp.dat"), Mode(d / "prog.bas"));
+       EXPECT_FALSE(Exists(d / "temp.dat"));
      }},
     {"backup exists in other case",
      [](const TempDir& d) { WriteFile(d / "PROG.Bak", "old"); },
@@ -225,12 +224,12 @@ const FailureCase kFailureCases[] = {
        chmod((d / "temp.dat").c_str(), 0444);
      },
      {"prog.bas"},
-     "Path/File access error",
+     "File already exists",
      [](const TempDir& d) { EXPECT_EQ(ReadFile(d / "temp.dat"), "keep"); }},
     {"work file is a directory",
      [](const TempDir& d) { mkdir((d / "TEMP.DAT").c_str(), 0755); },
      {"prog.bas"},
-     "Path/File access error",
+     "File already exists",
      NoCheck},
     {"work file is a symbolic link",
      [](const TempDir& d) {
@@ -238,7 +237,7 @@ const FailureCase kFailureCases[] = {
        symlink("target", (d / "temp.dat").c_str());
      },
      {"prog.bas"},
-     "Path/File access error",
+     "File already exists",
      [](const TempDir& d) { EXPECT_EQ(ReadFile(d / "target"), "keep"); }},
     {"line too long",
      [](const TempDir& d) {
@@ -248,8 +247,7 @@ const FailureCase kFailureCases[] = {
      "Out of string space",
      [](const TempDir& d) {
        EXPECT_EQ(ReadFile(d / "long.bas"), "FIRST\r\n" + std::string(40000, 'x') + "\r\nLAST\r\n");
-       EXPECT_EQ(ReadFile(d / "temp.dat"), "FIRST\r\n");
-       EXPECT_EQ(Mode(d / "temp.dat"), 0600u);  // private until the swap
+       EXPECT_FALSE(Exists(d / "temp.dat"));
      }},
     {"floppy drive",
      NoCheck,
@@ -298,10 +296,10 @@ TEST(RunEndToEnd, LockedInputAndBusyWorkFile) {
 }
 
 TEST(RunEndToEnd, NoFreeHandleForTheWorkFile) {
-  // The one free descriptor goes to the input.
+  // The two free descriptors go to the input's directory and the input.
   TempDir dir;
   WriteFile(dir / "prog.bas", kInput);
-  const auto result = RunKlovet(dir.path(), {"prog.bas"}, 1);
+  const auto result = RunKlovet(dir.path(), {"prog.bas"}, 2);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReportText(result.output), "Too many files");
   EXPECT_EQ(ReadFile(dir / "prog.bas"), kInput);

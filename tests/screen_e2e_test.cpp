@@ -171,9 +171,8 @@ TEST(ScreenEndToEnd, NameOf59CharactersStartsOnTheRuleBelow) {
 
 TEST(ScreenEndToEnd, FailureReportStartsAtTheCursor) {
   TempDir dir;
-  WriteFile(dir / "prog.bas", kOneLine);
-  WriteFile(dir / "temp.dat", "keep");
-  chmod((dir / "temp.dat").c_str(), 0444);
+  // The input is a directory: it cannot be opened for reading.
+  mkdir((dir / "prog.bas").c_str(), 0755);
   const auto run = RunInPty(dir.path(), {"prog.bas"});
   EXPECT_EQ(run.status, 1);
   EmulatedTerminal terminal(25, 80);

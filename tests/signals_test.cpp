@@ -116,7 +116,7 @@ TEST(Signals, ReportToAClosedStandardOutput) {
   EXPECT_EQ(result.status, 1);  // not killed by SIGPIPE
   EXPECT_EQ(ReadFile(dir / "prog.bas"), text);
   EXPECT_EQ(ReadFile(dir / "prog.bak"), "earlier backup");
-  EXPECT_EQ(ReadFile(dir / "temp.dat"), OwnedBasicFiltered("PIPE", 30));
+  EXPECT_FALSE(Exists(dir / "temp.dat"));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 # makes each I/O call fail in turn (every occurrence, with the errors a real
 # device gives) through strace, and checks after each run that nothing was
 # lost: the input's bytes are under its own name, or, after a completed run,
-# under its backup name with the filtered text under its own name; the exit
-# status is 0 or 1, and 1 comes with the report for the error's number.
+# under its backup name with the filtered text under its own name; a run that
+# fails leaves no work file; the exit status is 0 or 1, and 1 comes with the
+# report for the error's number.
 #
 #   inject.sh KLOVET            the whole suite
 #   inject.sh --case ...        one case (used by the suite through xargs)
@@ -14,23 +15,28 @@ skip=77
 
 # Failure texts by number, and the numbers each injected error may give.
 declare -A text=(
-  [53]="File not found" [57]="Device I/O error" [61]="Disk full" [64]="Bad file name"
+  [7]="Out of memory" [53]="File not found" [57]="Device I/O error" [61]="Disk full"
+  [64]="Bad file name"
   [67]="Too many files" [70]="Permission denied" [74]="Rename across disks"
   [75]="Path/File access error"
 )
 declare -A numbers=(
-  [EIO]="57" [ENOSPC]="61" [EROFS]="70" [EACCES]="75" [EPERM]="75" [EMFILE]="53 67"
-  [EXDEV]="74" [EAGAIN]="70" [ENOLCK]="70 57"
+  [EIO]="57" [ENOSPC]="61 70" [EROFS]="70" [EACCES]="75" [EPERM]="75 70" [EMFILE]="53 67"
+  [EXDEV]="74" [EAGAIN]="70" [ENOLCK]="70 57" [ENOMEM]="7"
 )
 
-# The errors a real device or system gives for each call.
+# The errors a real device or system gives for each call. (brk is not among
+# them: the kernel's brk never fails, it answers with the old break.)
 declare -A errors=(
   [openat]="EACCES EMFILE EIO EROFS" [read]="EIO" [pread64]="EIO" [write]="ENOSPC EIO"
   [pwrite64]="ENOSPC EIO" [close]="EIO" [newfstatat]="EIO" [fstat]="EIO" [statx]="EIO"
   [lstat]="EIO" [stat]="EIO" [getdents64]="EIO" [fcntl]="EMFILE ENOLCK"
   [flock]="EAGAIN ENOLCK" [ftruncate]="EIO" [fchmod]="EROFS EIO" [fsync]="EIO"
   [renameat2]="EIO EXDEV EROFS ENOSPC EACCES" [rename]="EIO EXDEV" [link]="EXDEV EIO EPERM"
-  [unlink]="EIO EACCES" [lseek]="EIO"
+  [unlink]="EIO EACCES" [lseek]="EIO" [renameat]="EIO EXDEV EROFS ENOSPC EACCES"
+  [linkat]="EXDEV EIO EPERM" [unlinkat]="EIO EACCES" [fchown]="EPERM EIO"
+  [flistxattr]="EIO" [fgetxattr]="EIO" [fsetxattr]="EIO EPERM ENOSPC"
+  [mmap]="ENOMEM"
 )
 
 # A fixture of about 600 KB, so that reads and writes come in several blocks:
@@ -55,14 +61,18 @@ program_start_line() {
        END { print line + 0 }' "$1"
 }
 
-# "SYSCALL FIRST LAST": the occurrences of each call that main makes.
+# "SYSCALL FIRST LAST": the occurrences of each call that main makes. Memory
+# is counted from main's first call on: the C++ runtime's own start-up
+# allocations cannot fail into a report.
 occurrences() {
-  local log=$1 start
+  local log=$1 start main
   start=$(program_start_line "$log")
-  awk -v start="$start" '
+  main=$(awk '/rt_sigaction\(SIGPIPE/ { print NR; exit }' "$log")
+  awk -v start="$start" -v main="${main:-0}" '
     { if (match($0, /^[0-9]+ +[a-z_0-9]+\(/)) {
         call = substr($0, RSTART, RLENGTH - 1); sub(/^[0-9]+ +/, "", call)
-        total[call]++; if (NR <= start) before[call]++ } }
+        total[call]++
+        if (NR <= (call == "mmap" ? main : start)) before[call]++ } }
     END { for (c in total) if (total[c] > before[c]) print c, before[c] + 1, total[c] }' "$log"
 }
 
@@ -118,18 +128,23 @@ check_outcome() {
       [ "$mode" = 644 ] || [ "$mode" = 600 ] || echo "completed, mode $mode"
       ;;
     1)
-      if [ "$names" = "prog.bak temp.dat " ] && [ "$persistent" = yes ] &&
+      if [ "$names" = "prog.bak " ] && [ "$persistent" = yes ] &&
         [ "$syscall" = renameat2 ]; then
         # Renames that keep failing refuse the undo of the first one as well:
         # the bytes must then be whole under the backup name.
         cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "backup differs"; return; }
-        cmp -s "$dir/temp.dat" "$work/expected.bas" || { echo "work file incomplete"; return; }
         check_report "$out" "$log" "$errno" "$syscall"
         return
       fi
       cmp -s "$dir/prog.bas" "$work/fixture.bas" || { echo "input changed ($names)"; return; }
       [ ! -e "$dir/prog.bak" ] || { echo "backup left after failure"; return; }
       if [ -e "$dir/temp.dat" ]; then
+        # Only a removal that fails, or a look at the name that keeps failing,
+        # leaves the run's own work file, and then with the lines written.
+        case $syscall-$persistent in
+          unlinkat-* | newfstatat-yes) ;;
+          *) echo "work file left"; return ;;
+        esac
         cmp -s -n "$(stat -c %s "$dir/temp.dat")" "$dir/temp.dat" "$work/expected.bas" ||
           { echo "work file holds other text"; return; }
       fi
@@ -194,7 +209,7 @@ while read -r syscall first last; do
   done
 done < <(occurrences "$work/record.log")
 # A file system without the no-replace rename: link and unlink stand in.
-for syscall in link unlink; do
+for syscall in linkat unlinkat; do
   for errno in ${errors[$syscall]}; do
     for k in 1 2 3 4; do echo "$syscall $errno $k renameat2:error=EINVAL" >>"$cases"; done
   done

@@ -1,0 +1,45 @@
+// The directory that holds a run's files, opened once: the input, its backup
+// and the work file are all named in it, so that renaming directories during
+// the run cannot move any of them elsewhere.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_name.h"
+#include "platform/host_error.h"
+
+namespace platform {
+
+// A DOS name split before its last component: the directory part (with its
+// drive and last separator, "" when there is none) and the component.
+struct DosPlace {
+  std::string directory;
+  std::string component;
+};
+DosPlace SplitDosName(const std::string& dos_name);
+
+class Directory {
+ public:
+  // Opens the directory of DOS name's last component (the current directory
+  // when the name has no directory part), whose entries are named through
+  // names. Throws kDiskNotReady for a floppy drive, kPathNotFound for a
+  // missing directory, else the host's failure.
+  Directory(DosNames& names, const std::string& dos_name);
+  ~Directory();
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  // The descriptor the run's names are taken relative to.
+  int fd() const { return fd_; }
+  // The host name of DOS component in this directory: the entry it matches
+  // without regard to case, else the name a new entry gets. Throws the
+  // failure of a directory that cannot be read, as met at step.
+  HostName Find(const std::string& dos_component, HostStep step) const;
+
+ private:
+  DosNames& names_;
+  int fd_ = -1;
+  std::string path_;  // as ResolveDosName names it; "" for the current directory
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The swap of a finished work file with its input, in two steps, such that
+// the input's bytes have a name at every moment and only what this run wrote
+// is put in place of only what it read.
+#pragma once
+
+#include <string>
+
+#include "platform/channels.h"
+#include "platform/directory.h"
+#include "platform/work_file.h"
+
+namespace platform {
+
+// Renames from to to in directory_fd, never replacing a file: 0, or the
+// errno (EEXIST for an existing target). Where the file system has no
+// no-replace rename, a new link and the removal of the old one stand in.
+int RenameNoReplace(int directory_fd, const std::string& from, const std::string& to);
+
+struct Backup {
+  std::string input_name;  // host names in the directory
+  std::string backup_name;
+  bool linked;  // the input still has its own name as well
+};
+
+// Checks that the work file's name still names work and the input's name
+// (DOS component input_dos) still names the file input describes, unchanged
+// in size and modification time: kPathFileAccessError otherwise, with
+// nothing done. Then gives the input its backup name (DOS component
+// backup_dos) as a second link, or, on a file system without links, by a
+// rename. Throws kFileAlreadyExists when the backup name exists, and the
+// host's failure for other refusals.
+Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
+                  const std::string& backup_dos, const WorkFile& work);
+
+// Renames the work file to the input's name and keeps it; when that fails,
+// undoes the backup before it raises the failure.
+void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup);
+
+}  // namespace platform

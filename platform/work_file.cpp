@@ -1,0 +1,187 @@
+#include "platform/work_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/break_keys.h"
+#include "platform/failure.h"
+#include "platform/host_error.h"
+
+namespace platform {
+namespace {
+
+using enum FailureNumber;
+
+// An entry that keeps vanishing while it is looked at is taken as existing.
+constexpr int kAttempts = 4;
+
+// The work file of the run in progress, for the SIGTERM/SIGHUP handler: plain
+// fields, written before `armed` is set and read only while it is.
+struct SignalRecord {
+  volatile sig_atomic_t armed;
+  int directory_fd;
+  char name[NAME_MAX + 1];
+  dev_t device;
+  ino_t inode;
+};
+SignalRecord signal_record;
+
+bool Names(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
+  struct stat now;
+  return fstatat(directory_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == device &&
+         now.st_ino == inode;
+}
+
+// Async-signal-safe: fstatat and unlinkat only.
+void RemoveIfNamed(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
+  if (Names(directory_fd, name, device, inode)) unlinkat(directory_fd, name, 0);
+}
+
+void RemoveOnSignal() noexcept {
+  const SignalRecord& r = signal_record;
+  if (r.armed) RemoveIfNamed(r.directory_fd, r.name, r.device, r.inode);
+}
+
+void Disarm() noexcept {
+  signal_record.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// Errors of an O_TMPFILE open that mean the file system cannot make one.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
+                   const std::string& dos_name)
+    : directory_fd_(directory.fd()) {
+  AddSignalCleanup(RemoveOnSignal);
+  for (int attempt = 1;; ++attempt) {
+    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
+    name_ = host.path;
+    if (name_.size() > NAME_MAX) FailHost(ENAMETOOLONG, HostStep::kCreateWork);
+    if (!host.exists) {
+      const int error = Create();
+      if (error == 0) return;
+      if (error != EEXIST) FailHost(error, HostStep::kCreateWork);
+    }
+    const FailureNumber refusal = Existing(channels);
+    if (refusal != kNone) Fail(refusal);
+    if (attempt == kAttempts) Fail(kFileAlreadyExists);
+  }
+}
+
+WorkFile::~WorkFile() {
+  if (!kept_) {
+    Disarm();
+    RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+  }
+  close(fd_);
+}
+
+bool WorkFile::Named() const {
+  struct stat now;
+  if (fstatat(directory_fd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+    return now.st_dev == device_ && now.st_ino == inode_;
+  if (errno != ENOENT) FailHost(errno, HostStep::kRename);
+  return false;
+}
+
+void WorkFile::Keep() noexcept {
+  Disarm();
+  kept_ = true;
+}
+
+// An unnamed file first, locked and then linked under the name, so that no
+// other run ever finds the name unlocked; where the file system has no
+// unnamed files, an exclusive create under the name.
+int WorkFile::Create() {
+  const int fd = openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return NoUnnamedFiles(errno) ? CreateNamed() : errno;
+  if (const int error = Adopt(fd); error != 0) return error;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, directory_fd_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  int error = errno;
+  // Without /proc the descriptor itself is linked, which may need privilege.
+  if (error == ENOENT) {
+    if (linkat(fd, "", directory_fd_, name_.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    error = errno == EEXIST ? EEXIST : ENOENT;
+  }
+  Disarm();
+  close(fd);
+  fd_ = -1;
+  return error == ENOENT ? CreateNamed() : error;
+}
+
+int WorkFile::CreateNamed() {
+  const int fd = openat(directory_fd_, name_.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return errno;
+  struct stat info;
+  if (fstat(fd, &info) == 0) {
+    // The run's own from here: a failure below removes it again.
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+  const int error = Adopt(fd);
+  if (error != 0) RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+  return error;
+}
+
+int WorkFile::Adopt(int fd) {
+  struct stat info;
+  if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  fd_ = fd;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  SignalRecord& r = signal_record;
+  Disarm();
+  r.directory_fd = directory_fd_;
+  std::memcpy(r.name, name_.c_str(), name_.size() + 1);
+  r.device = device_;
+  r.inode = inode_;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  r.armed = 1;
+  return 0;
+}
+
+FailureNumber WorkFile::Existing(const ChannelTable& channels) const {
+  struct stat found;
+  if (fstatat(directory_fd_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return kNone;
+    FailHost(errno, HostStep::kCreateWork);
+  }
+  if (channels.HasOpen(found)) return kFileAlreadyOpen;
+  // Only a regular file can be a run's; it is opened to read its lock, never
+  // to write.
+  if (!S_ISREG(found.st_mode)) return kFileAlreadyExists;
+  const int probe = openat(directory_fd_, name_.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) return errno == ENOENT ? kNone : kFileAlreadyExists;
+  struct stat opened;
+  FailureNumber refusal = kFileAlreadyExists;
+  if (fstat(probe, &opened) != 0 || opened.st_ino != found.st_ino || opened.st_dev != found.st_dev)
+    refusal = kNone;  // replaced meanwhile: looked at again
+  else if (flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    refusal = kPermissionDenied;
+  close(probe);
+  return refusal;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The work file of one run: created new in the input's directory, private
+// and locked while the run writes it, and removed again by every ending of
+// the run that does not put it in place, SIGTERM and SIGHUP included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/channels.h"
+#include "platform/directory.h"
+
+namespace platform {
+
+class WorkFile {
+ public:
+  // Creates DOS name in directory as a new file: exclusively, no link
+  // followed, mode 0600, locked against other runs before it has a name. An
+  // existing entry of that name is never opened for writing: it is
+  // kFileAlreadyOpen when it is a file open on one of channels (the input
+  // itself), kPermissionDenied when a live run holds it, kFileAlreadyExists
+  // otherwise. Other refusals raise the host's failure.
+  WorkFile(const ChannelTable& channels, const Directory& directory, const std::string& dos_name);
+  // Removes the file unless it was kept.
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  // A descriptor of the file of its own, open for writing.
+  int fd() const { return fd_; }
+  // The file's host name in the directory.
+  const std::string& name() const { return name_; }
+  // Whether the name still names this file; throws the host's failure when
+  // the name cannot be looked at.
+  bool Named() const;
+  // The file is the result now: it stays when this object ends.
+  void Keep() noexcept;
+
+ private:
+  // Creates the file under name_: 0, or the errno of the refusal.
+  int Create();
+  int CreateNamed();
+  // What the entry under name_ is to this run: kNone once it has gone, else
+  // the failure that refuses it.
+  FailureNumber Existing(const ChannelTable& channels) const;
+  // Takes fd as this run's file: locked, identified, known to the signal
+  // cleanup. 0, or the errno of the refusal (fd is then closed).
+  int Adopt(int fd);
+
+  int directory_fd_;
+  std::string name_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool kept_ = false;
+};
+
+}  // namespace platform
