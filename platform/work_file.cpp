@@ -178,8 +178,12 @@ FailureNumber WorkFile::Existing(const ChannelTable& channels) const {
   FailureNumber refusal = kFileAlreadyExists;
   if (fstat(probe, &opened) != 0 || opened.st_ino != found.st_ino || opened.st_dev != found.st_dev)
     refusal = kNone;  // replaced meanwhile: looked at again
-  else if (flock(probe, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-    refusal = kPermissionDenied;
+  else if (flock(probe, LOCK_SH | LOCK_NB) != 0)
+    refusal = errno == EWOULDBLOCK ? kPermissionDenied : kFileAlreadyExists;
+  // A run holds its file locked from before it is named until after it is
+  // not: one unlocked but renamed away meanwhile was a run's that has ended.
+  else if (!Names(directory_fd_, name_.c_str(), found.st_dev, found.st_ino))
+    refusal = kNone;
   close(probe);
   return refusal;
 }

@@ -67,7 +67,7 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
-  platform::Failure failure{};
+  platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
     const int status = strip::Run(display, channels, state, argument);
     display.Finish();
