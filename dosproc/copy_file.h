@@ -25,11 +25,11 @@ struct CopyFileResult {
 // is that of the file system the destination is on; a copy that runs out of
 // room anyway is kNoRoom, and a destination it created is deleted. Throws
 // platform::Failure, with every channel closed, when a file operation itself
-// fails: 76 "Path not found" (no destination directory), 55 "File already
-// open" (channel 1 or 2 in use), 75 "Path/File access error" (a directory,
-// FIFO or device, or a destination that can only be read), 71 "Disk not
-// ready" (a name on drive A or B), 70 "Permission denied", 57 "Device I/O
-// error" and the other failures of the host.
+// fails (platform::FailureNumber): kPathNotFound (no destination directory),
+// kFileAlreadyOpen (channel 1 or 2 in use), kPathFileAccessError (a
+// directory, FIFO or device, or a destination that can only be read),
+// kDiskNotReady (a name on drive A or B), kPermissionDenied, kDeviceIoError
+// and the other failures of the host.
 int16_t CopyFile(const std::string& source, const std::string& destination);
 
 // What CheckFreeSpace returns.
@@ -49,8 +49,7 @@ struct CheckFreeSpaceResult {
 int16_t CheckFreeSpace(std::string& drive, const double& needed);
 
 // Opens a file for reading: the handle, or DOS's error code in its place.
-// Never waits on a FIFO. Throws 71 "Disk not ready" for a name on drive A or
-// B.
+// Never waits on a FIFO. Throws kDiskNotReady for a name on drive A or B.
 int32_t OpenHandle(const std::string& name);
 
 // Mode 1 sets the file date and time of a handle; any other mode reads them.

@@ -31,9 +31,9 @@ using Registers = platform::Registers;
 // else happens. A segment of -1 (FFFFh) in `in` keeps its current value.
 // Names and buffers go in the data segment through SegmentBytes; a request
 // writes no more than the buffer it names (64 bytes for 47h). Throws what
-// DOS's critical error would end the program with: 71 "Disk not ready" for
-// a name on drive A or B, the device's failure (57, 72, ...) when the host
-// cannot read a directory on the way.
+// DOS's critical error would end the program with: kDiskNotReady for a name
+// on drive A or B, the device's failure (kDeviceIoError, kDiskMediaError,
+// ...) when the host cannot read a directory on the way.
 void CallInterrupt(int16_t& number, const Registers& in, Registers& out);
 
 // What FileExists returns.
@@ -43,9 +43,9 @@ struct FileExistsResult {
 };
 
 // Asks DOS for the attributes of name; returns kExists when something of that
-// name exists (a file or a directory), kNotFound when not. Throws 71 "Disk
-// not ready" for a name on drive A or B, and a device's failure met on the
-// way.
+// name exists (a file or a directory), kNotFound when not. Throws
+// kDiskNotReady for a name on drive A or B, and a device's failure met on
+// the way.
 int16_t FileExists(const std::string& name);
 
 // The program's data segment, where names and buffers handed to DOS live.

@@ -25,8 +25,8 @@ namespace dosproc {
 //   if ((out.flags & 1) == 0) path = buffer.ReadAsciiz();
 class SegmentBytes {
  public:
-  // Places a copy of `bytes` in the segment. Throws platform::Failure 7
-  // "Out of memory" when the segment has no room left for them.
+  // Places a copy of bytes in the segment. Throws kOutOfMemory when the
+  // segment has no room left for them.
   explicit SegmentBytes(const std::string& bytes);
   ~SegmentBytes();
   SegmentBytes(const SegmentBytes&) = delete;

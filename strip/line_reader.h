@@ -1,6 +1,7 @@
 // Text lines from an input channel: CR, CR LF and LF end a line, NUL bytes
 // are dropped, the first Ctrl-Z ends the file, and the last line needs no end.
-// Only padding may follow that Ctrl-Z: text after it is failure 62.
+// Only padding may follow that Ctrl-Z: text after it is the failure
+// kInputPastEndOfFile.
 #pragma once
 
 #include <cstddef>
@@ -15,16 +16,16 @@
 
 namespace strip {
 
-// The longest line held whole; a longer one is failure 14.
+// The longest line held whole; a longer one is failure kOutOfStringSpace.
 constexpr size_t kMaxLineLength = 32767;
 
 class LineReader {
  public:
   explicit LineReader(platform::Channel& input) : input_(input) {}
 
-  // No byte left, or the next one is Ctrl-Z. Consumes nothing, except that
-  // at a Ctrl-Z it reads the rest of the input and throws failure 62 when
-  // that holds more than padding.
+  // Returns whether no byte is left, or the next one is Ctrl-Z. Consumes
+  // nothing, except that at a Ctrl-Z it reads the rest of the input and
+  // throws kInputPastEndOfFile when that holds more than padding.
   bool AtEnd() {
     if (ended_) return true;
     const std::string_view bytes = input_.Peek();
@@ -32,12 +33,13 @@ class LineReader {
     if (!bytes.empty() && bytes[0] == '\x1a') EndAtMark();
     return ended_;
   }
-  // The next line without its end. The view stays valid until the next call.
+  // Returns the next line without its end; the view stays valid until the
+  // next call.
   std::string_view ReadLine();
-  // Bytes consumed so far, line ends included.
+  // Returns the bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
 
-  // The buffered bytes from the next line on, with their classes; the
+  // Returns the buffered bytes from the next line on, with their classes; the
   // buffer is classified once after each read. Refills when nothing is
   // buffered.
   ClassifiedBytes Classified();
@@ -56,8 +58,8 @@ class LineReader {
     consumed_ += static_cast<int64_t>(count);
   }
   // At the Ctrl-Z that ends the text: reads the rest of the input, which
-  // does not count as consumed, and ends the reading; throws failure 62
-  // when it holds anything but padding.
+  // does not count as consumed, and ends the reading; throws
+  // kInputPastEndOfFile when it holds anything but padding.
   void EndAtMark();
   void TakeLineFeedAfterReturn();
   void TakeNulRun();
@@ -81,11 +83,11 @@ class LineReader {
   size_t after_long_line_ = 0;
 };
 
-// Whether every byte is one that may pad a file after its end-of-file mark:
-// Ctrl-Z, CR, LF, blank, TAB or NUL.
+// Returns whether every byte is one that may pad a file after its
+// end-of-file mark: Ctrl-Z, CR, LF, blank, TAB or NUL.
 bool OnlyPadding(std::string_view bytes);
 
-// The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
+// Returns the first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
 const char* FindLineControl(const char* begin, const char* end);
 
 }  // namespace strip
