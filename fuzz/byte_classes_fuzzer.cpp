@@ -26,7 +26,7 @@ bool Bit(uint64_t mask, size_t i) {
 }
 
 // What the masks of byte i must say, from the bytes of the buffer alone.
-void CheckByte(const char* p, size_t size, size_t i, const ByteClasses& c) {
+void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const ByteClasses& c) {
   auto at = [&](size_t k) { return k < size ? p[k] : '\xff'; };
   const char x = p[i], before = i > 0 ? p[i - 1] : '\xff', after = at(i + 1);
   const bool control = x == '\r' || x == '\n' || x == '\0' || x == '\x1a';
@@ -36,6 +36,12 @@ void CheckByte(const char* p, size_t size, size_t i, const ByteClasses& c) {
   Require(Bit(c.markers, i) == (x == '\'' && before == ' ' && after == ' '), "markers");
   Require(Bit(c.quotes, i) == (x == '"'), "quotes");
   Require(Bit(c.spaces, i) == (x == ' ' || x == '\t'), "blanks and TABs");
+  Require(Bit(c.quoted, i) == odd_quotes, "the parity of the quotes so far");
+  auto lower = [&](size_t k) { return static_cast<char>(at(k) | 0x20); };
+  Require(Bit(c.letters, i) == (lower(i) >= 'a' && lower(i) <= 'z'), "letters");
+  Require(Bit(c.data, i) == (lower(i) == 'd' && lower(i + 1) == 'a' && lower(i + 2) == 't' &&
+                             lower(i + 3) == 'a'),
+          "DATA in any case");
 }
 
 }  // namespace
@@ -52,13 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t blocks = strip::ClassBlocks(length);
   std::vector<ByteClasses> scalar(blocks + 1), vector(blocks + 1);
   strip::ClassifyOn(ClassifyPath::kScalar, buffer, length, scalar.data());
-  for (size_t i = 0; i < length; ++i) CheckByte(buffer, length, i, scalar[i / 64]);
+  bool odd_quotes = false;
+  for (size_t i = 0; i < length; ++i) {
+    odd_quotes ^= buffer[i] == '"';
+    CheckByte(buffer, length, i, odd_quotes, scalar[i / 64]);
+  }
   for (ClassifyPath path : {ClassifyPath::kSse2, ClassifyPath::kAvx2}) {
-    vector.assign(blocks + 1, ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7});
+    vector.assign(blocks + 1, ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8});
     strip::ClassifyOn(path, buffer, length, vector.data());
     for (size_t block = 0; block < blocks; ++block)
       Require(SameMasks(scalar[block], vector[block]), "every path gives the same masks");
-    Require(SameMasks(vector[blocks], ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7}),
+    Require(SameMasks(vector[blocks], ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8}),
             "nothing is written past the last block");
   }
   return 0;

@@ -207,6 +207,24 @@ bool HasAvx2() {
 
 #endif  // KLOVET_X86_CLASSES
 
+// The running parity of the quotes, a block at a time: a prefix XOR by the
+// shift ladder, turned over where the blocks before hold an odd number.
+void AddQuoteParity(size_t size, ByteClasses* into) {
+  uint64_t odd_before = 0;
+  for (size_t block = 0; block < ClassBlocks(size); ++block) {
+    uint64_t x = into[block].quotes;
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    x ^= odd_before;
+    into[block].quoted = x;
+    odd_before = 0 - (x >> 63);
+  }
+}
+
 }  // namespace
 
 ClassifyPath BestClassifyPath() {
@@ -219,12 +237,17 @@ ClassifyPath BestClassifyPath() {
 
 void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into) {
 #ifdef KLOVET_X86_CLASSES
-  if (path == ClassifyPath::kAvx2 && HasAvx2()) return ClassifyAvx2(data, size, into);
-  if (path != ClassifyPath::kScalar) return ClassifySse2(data, size, into);
+  if (path == ClassifyPath::kAvx2 && HasAvx2())
+    ClassifyAvx2(data, size, into);
+  else if (path != ClassifyPath::kScalar)
+    ClassifySse2(data, size, into);
+  else
+    ClassifyScalar(data, size, into);
 #else
   (void)path;
-#endif
   ClassifyScalar(data, size, into);
+#endif
+  AddQuoteParity(size, into);
 }
 
 void Classify(const char* data, size_t size, ByteClasses* into) {

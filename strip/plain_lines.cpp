@@ -52,32 +52,33 @@ class Scan {
     return at >= floor ? at : kNone;
   }
 
-  // Whether any byte of [a, b) is in field f; whether an odd number is.
-  bool Any(Field f, size_t a, size_t b) const {
-    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
-      if (Masked(c_[w].*f, w, a, b) != 0) return true;
-    return false;
+  // Whether an odd number of quotes stand in [start, at).
+  bool QuotedAt(size_t start, size_t at) const {
+    const bool before = start > 0 && Has(&ByteClasses::quoted, start - 1);
+    return Has(&ByteClasses::quoted, at) != (before != Has(&ByteClasses::quotes, at));
   }
-  bool Odd(Field f, size_t a, size_t b) const {
-    uint64_t odd = 0;
-    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
-      odd ^= static_cast<uint64_t>(__builtin_parityll(Masked(c_[w].*f, w, a, b)));
-    return odd != 0;
-  }
-  // Whether every byte of [a, b) is in field f.
-  bool All(Field f, size_t a, size_t b) const {
-    for (size_t w = a / 64; a < b && w <= (b - 1) / 64; ++w)
-      if (Masked(~(c_[w].*f), w, a, b) != 0) return false;
-    return true;
+
+  enum class Code { kWords, kBlank, kOther };
+  // What the code part [a, b) holds: a letter and no "DATA", only blanks and
+  // TABs (or nothing), or anything else.
+  Code CodeOf(size_t a, size_t b) const {
+    if (a >= b) return Code::kBlank;
+    uint64_t letters = 0, data = 0, others = 0;
+    const size_t first = a / 64, last = (b - 1) / 64;
+    for (size_t w = first; w <= last; ++w) {
+      uint64_t in = ~uint64_t{0};
+      if (w == first) in &= From(a);
+      if (w == last) in &= Through(b - 1);
+      letters |= c_[w].letters & in;
+      data |= c_[w].data & in;
+      others |= ~c_[w].spaces & in;
+    }
+    if (data != 0) return Code::kOther;
+    if (letters != 0) return Code::kWords;
+    return others == 0 ? Code::kBlank : Code::kOther;
   }
 
  private:
-  static uint64_t Masked(uint64_t word, size_t w, size_t a, size_t b) {
-    if (w == a / 64) word &= From(a);
-    if (w == (b - 1) / 64) word &= Through(b - 1);
-    return word;
-  }
-
   const ByteClasses* c_;
   size_t size_;
 };
@@ -85,10 +86,6 @@ class Scan {
 constexpr Field kEnds = &ByteClasses::ends;
 constexpr Field kUnusual = &ByteClasses::unusual;
 constexpr Field kMarkers = &ByteClasses::markers;
-constexpr Field kQuotes = &ByteClasses::quotes;
-constexpr Field kSpaces = &ByteClasses::spaces;
-constexpr Field kLetters = &ByteClasses::letters;
-constexpr Field kData = &ByteClasses::data;
 
 }  // namespace
 
@@ -135,31 +132,28 @@ PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out
     if (end == size || scan.Has(kUnusual, end)) break;
     // The first marker outside quoted text.
     size_t marker = event;
-    bool quoted = scan.Odd(kQuotes, start, marker);
+    bool quoted = scan.QuotedAt(start, marker);
     while (quoted) {
-      const size_t next = scan.Next(kMarkers, marker + 1);
-      if (next >= end) {
-        marker = kNone;
-        break;
-      }
-      quoted ^= scan.Odd(kQuotes, marker, next);
-      marker = next;
+      marker = scan.Next(kMarkers, marker + 1);
+      if (marker >= end) break;
+      quoted = scan.QuotedAt(start, marker);
     }
     pos = end + 2;
-    if (marker == kNone) {
+    if (marker >= end) {
       result.last_dropped = false;
       continue;
     }
     const size_t code_end = marker - 1;
     const char after = marker + 2 < end ? base[marker + 2] : '\0';
-    if (after == ' ' || after == '$' || scan.Any(kData, start, code_end)) break;
-    if (scan.Any(kLetters, start, code_end)) {
+    if (after == ' ' || after == '$') break;
+    const Scan::Code code = scan.CodeOf(start, code_end);
+    if (code == Scan::Code::kWords) {
       out.WriteLine(span(run, code_end));
       run = pos;
       result.last_dropped = false;
       continue;
     }
-    if (!scan.All(kSpaces, start, code_end)) break;
+    if (code == Scan::Code::kOther) break;
     out.Write(span(run, start));
     run = pos;
     ++result.dropped;

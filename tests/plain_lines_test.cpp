@@ -53,11 +53,12 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0}},
-    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0}},
-    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0}},
+    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0}},
+    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0}},
     {"\"x\" \t data Dat",
-     {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6})}},
+     {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
+      Bits({0, 1})}},
 };
 
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
@@ -72,6 +73,7 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.spaces, c.classes.spaces) << c.text;
       EXPECT_EQ(got.letters, c.classes.letters) << c.text;
       EXPECT_EQ(got.data, c.classes.data) << c.text;
+      EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
     }
   // Across blocks: a CR LF split between two, a marker on a block's edge.
   const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
