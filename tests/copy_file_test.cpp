@@ -325,6 +325,38 @@ TEST_F(CopyFileTest, RoomIsCountedWhereTheCopyGoes) {
   EXPECT_EQ(result, 0);
 }
 
+// A disk that fills during the copy, after the room was counted and where it
+// could not be reserved: strace makes the room reservation unsupported and
+// the second write find the disk full. The copy runs in this test binary
+// started again under strace, with only this test and its name for the copy
+// in the environment.
+TEST_F(CopyFileTest, ACopyThatRunsOutOfRoomGivesThree) {
+  if (const char* copy = getenv("KLOVET_COPY_RUNS_OUT")) {
+    WriteFile(source_, Bytes(100 * 1024));
+    EXPECT_EQ(CopyFile("SRC.BIN", DosPath(copy)), Copy::kNoRoom);
+    EXPECT_TRUE(NothingOpen());
+    return;
+  }
+  if (system("strace -qq -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "no strace here";
+  const std::string copy = dir_ / "copy.bin";
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("KLOVET_COPY_RUNS_OUT", copy.c_str(), 1);
+    execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "inject=fallocate:error=EOPNOTSUPP",
+           "-e", "inject=pwrite64:error=ENOSPC:when=2", self,
+           "--gtest_filter=CopyFileTest.ACopyThatRunsOutOfRoomGivesThree",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(Exists(copy));
+}
+
 // A FIFO or a device is refused with 75 and never waited on, as source or as
 // destination; nothing of the program stays open.
 TEST_F(CopyFileTest, FifosAndDevicesAreRefusedWithoutWaiting) {
