@@ -1,6 +1,7 @@
 // Signals during a long run on a terminal: SIGTERM and SIGHUP end it with the
-// input whole and the terminal's modes back; the break keys and SIGINT do
-// nothing; a standard output nobody reads does not hang the report.
+// input whole, the work file removed and the terminal's modes back; the break
+// keys and SIGINT do nothing; a standard output nobody reads does not hang
+// the report.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -79,6 +80,7 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
     EXPECT_EQ(run.child->Wait(30), 128 + c.signal) << c.what;
     EXPECT_EQ(FileDigest(run.dir / "big.bas"), run.digest) << c.what;
     EXPECT_FALSE(Exists(run.dir / "big.bak")) << c.what;
+    EXPECT_FALSE(Exists(run.dir / "temp.dat")) << c.what << ": the work file is left";
     if (hang_up) continue;
     const termios after = run.child->Modes();
     EXPECT_NE(after.c_lflag & ECHO, 0u) << c.what;

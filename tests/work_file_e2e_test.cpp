@@ -1,0 +1,401 @@
+// The work file and the swap as a second user or an attacker meets them, on
+// real files as root: an existing TEMP.DAT of any kind is never used, the
+// swap puts in place only what the run wrote over only what it read, the
+// result keeps the input's owner, mode, ACL and attributes, and limits end
+// in a report. Races are made exact by stopping the run once its work file
+// has bytes, acting, and letting it go on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fault_pty.h"
+#include "support/fault_run.h"
+#include "support/fs_files.h"
+#include "support/klovet_run.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+namespace {
+
+constexpr uid_t kUser = 1001;    // owns the input
+constexpr uid_t kOther = 1002;   // another user of the same machine
+constexpr uid_t kReader = 1003;  // named in the input's ACL
+
+#define SKIP_UNLESS_ROOT() \
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: files of other users, ACLs"
+
+const std::string kText = OwnedBasic("MINE", 200);
+const std::string kFiltered = OwnedBasicFiltered("MINE", 200);
+
+// What a shell command prints.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The ACL (numeric, without the file's name) and the user attributes.
+std::string Acl(const std::string& path) {
+  return Output("getfacl -cpn '" + path + "' 2>&1");
+}
+std::string UserAttributes(const std::string& path) {
+  return Output("getfattr -d -m '^user\\.' '" + path + "' 2>&1 | tail -n +2");
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info = {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+// A directory the second users may enter.
+std::string OpenDirectory(const TempDir& dir) {
+  chmod(dir.path().c_str(), 0755);
+  return dir.path();
+}
+
+struct ExistingCase {
+  const char* what;
+  std::function<void(const TempDir&)> prepare;  // sub/prog.bas is there
+  const char* report;
+  std::function<void(const TempDir&)> check;
+};
+
+void NoCheck(const TempDir&) {}
+
+TEST(WorkFile, AnExistingWorkFileIsNeverUsed) {
+  SKIP_UNLESS_ROOT();
+  int held = -1;
+  const ExistingCase cases[] = {
+      {"own temp.dat in the current directory",
+       [](const TempDir& d) { WriteFile(d / "temp.dat", "notes\n"); }, nullptr,
+       [](const TempDir& d) {
+         EXPECT_EQ(ReadFile(d / "temp.dat"), "notes\n");
+         EXPECT_EQ(ReadFile(d / "sub/prog.bas"), kFiltered);
+         EXPECT_EQ(Names(d / "sub"), (std::vector<std::string>{"prog.bak", "prog.bas"}));
+       }},
+      {"own temp.dat beside the input",
+       [](const TempDir& d) { WriteFile(d / "sub/temp.dat", "notes\n"); }, "File already exists",
+       NoCheck},
+      {"a hard link of another file",
+       [](const TempDir& d) {
+         WriteFile(d / "victim", "victim's bytes\n");
+         link((d / "victim").c_str(), (d / "sub/TEMP.DAT").c_str());
+       },
+       "File already exists",
+       [](const TempDir& d) {
+         EXPECT_EQ(ReadFile(d / "victim"), "victim's bytes\n");
+         EXPECT_EQ(StatOf(d / "victim").st_nlink, 2u);
+       }},
+      {"root's 0660 file linked by a user who may write it",
+       [](const TempDir& d) {
+         WriteFile(d / "etcfile", "root's settings\n");
+         chmod((d / "etcfile").c_str(), 0660);
+         link((d / "etcfile").c_str(), (d / "sub/temp.dat").c_str());
+       },
+       "File already exists",
+       [](const TempDir& d) {
+         EXPECT_EQ(StatOf(d / "etcfile").st_mode & 07777, 0660u);
+         EXPECT_EQ(StatOf(d / "etcfile").st_uid, 0u);
+         EXPECT_EQ(ReadFile(d / "etcfile"), "root's settings\n");
+       }},
+      {"another user's temp.dat, held open",
+       [&held](const TempDir& d) {
+         WriteFile(d / "sub/temp.dat", "");
+         chown((d / "sub/temp.dat").c_str(), kOther, kOther);
+         held = open((d / "sub/temp.dat").c_str(), O_RDONLY);
+       },
+       "File already exists",
+       [](const TempDir& d) {
+         EXPECT_EQ(StatOf(d / "sub/temp.dat").st_size, 0);
+         EXPECT_EQ(StatOf(d / "sub/temp.dat").st_uid, kOther);
+         EXPECT_EQ(StatOf(d / "sub/prog.bas").st_uid, kUser);
+       }},
+      {"a live run's temp.dat",
+       [&held](const TempDir& d) {
+         WriteFile(d / "sub/temp.dat", "another run's text");
+         held = open((d / "sub/temp.dat").c_str(), O_RDONLY);
+         flock(held, LOCK_EX);
+       },
+       "Permission denied", NoCheck},
+      {"a symbolic link to a missing file",
+       [](const TempDir& d) { symlink("../made", (d / "sub/Temp.Dat").c_str()); },
+       "File already exists", [](const TempDir& d) { EXPECT_FALSE(Exists(d / "made")); }},
+      {"a FIFO", [](const TempDir& d) { mkfifo((d / "sub/temp.dat").c_str(), 0666); },
+       "File already exists", NoCheck},
+      {"a directory", [](const TempDir& d) { mkdir((d / "sub/TEMP.DAT").c_str(), 0777); },
+       "File already exists", NoCheck},
+  };
+  for (const ExistingCase& c : cases) {
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0777);
+    WriteFile(dir / "sub/prog.bas", kText);
+    chown((dir / "sub/prog.bas").c_str(), kUser, kUser);
+    c.prepare(dir);
+    const auto before = Snapshot(dir / "sub");
+    const BoundedResult result = RunBounded({dir.path(), {"sub/prog.bas"}, 10});
+    if (held >= 0) close(held);
+    held = -1;
+    EXPECT_FALSE(result.timed_out) << c.what;
+    if (c.report == nullptr) {
+      EXPECT_EQ(result.status, 0) << c.what << ": " << result.output;
+    } else {
+      EXPECT_EQ(result.status, 1) << c.what;
+      EXPECT_EQ(ReportText(result.output), c.report) << c.what << ": " << result.output;
+      EXPECT_EQ(Snapshot(dir / "sub"), before) << c.what;
+    }
+    c.check(dir);
+  }
+}
+
+struct AttributeCase {
+  const char* what;
+  std::string setup;  // shell commands run in the directory
+};
+
+TEST(WorkFile, ResultKeepsOwnerModeAclAndAttributes) {
+  SKIP_UNLESS_ROOT();
+  const std::string user = std::to_string(kUser), other = std::to_string(kOther),
+                    reader = std::to_string(kReader);
+  const AttributeCase cases[] = {
+      {"another user's file, 0640", "chmod 640 sub/prog.bas"},
+      {"a named user and a mask below the group bits",
+       "chmod 664 sub/prog.bas && setfacl -m u:" + reader + ":r,m::r sub/prog.bas"},
+      {"a directory's default ACL",
+       "chmod 600 sub/prog.bas && setfacl -d -m u:" + other + ":rwx,g::rwx,o::rwx sub"},
+      {"extended attributes",
+       "setfattr -n user.origin -v kept sub/prog.bas && setfattr -n user.empty sub/prog.bas"},
+      {"set-group-ID and a group of its own",
+       "chown :" + other + " sub/prog.bas && chmod 2750 sub/prog.bas"},
+  };
+  for (const AttributeCase& c : cases) {
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "sub/prog.bas", kText);
+    chown((dir / "sub/prog.bas").c_str(), kUser, kUser);
+    ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + c.setup), 0) << c.what;
+    const struct stat before = StatOf(dir / "sub/prog.bas");
+    const std::string acl = Acl(dir / "sub/prog.bas");
+    const std::string attributes = UserAttributes(dir / "sub/prog.bas");
+    const BoundedResult result = RunBounded({dir.path(), {"SUB\\PROG.BAS"}, 10});
+    ASSERT_EQ(result.status, 0) << c.what << ": " << result.output;
+    ASSERT_EQ(ReadFile(dir / "sub/prog.bas"), kFiltered) << c.what;
+    const struct stat after = StatOf(dir / "sub/prog.bas");
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+    EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.what;
+    EXPECT_EQ(Acl(dir / "sub/prog.bas"), acl) << c.what;
+    EXPECT_EQ(UserAttributes(dir / "sub/prog.bas"), attributes) << c.what;
+    // The backup is the input itself, untouched.
+    EXPECT_EQ(ReadFile(dir / "sub/prog.bak"), kText) << c.what;
+    EXPECT_EQ(Acl(dir / "sub/prog.bak"), acl) << c.what;
+  }
+}
+
+TEST(WorkFile, ASecondUserKeepsTheirOwnFile) {
+  // Not root: the owner cannot be given away, the group and mode are kept.
+  SKIP_UNLESS_ROOT();
+  TempDir dir;
+  const std::string base = OpenDirectory(dir);
+  mkdir((dir / "home").c_str(), 0700);
+  chown((dir / "home").c_str(), kUser, kUser);
+  WriteFile(dir / "home/prog.bas", kText);
+  chown((dir / "home/prog.bas").c_str(), kUser, kUser);
+  chmod((dir / "home/prog.bas").c_str(), 0604);
+  const int status = Shell("cd '" + base + "/home' && setpriv --reuid=" + std::to_string(kUser) +
+                           " --regid=" + std::to_string(kUser) + " --clear-groups " +
+                           KLOVET_BINARY + " prog.bas </dev/null >/dev/null");
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir / "home/prog.bas"), kFiltered);
+  EXPECT_EQ(StatOf(dir / "home/prog.bas").st_uid, kUser);
+  EXPECT_EQ(StatOf(dir / "home/prog.bas").st_mode & 07777, 0604u);
+  EXPECT_EQ(Names(dir / "home"), (std::vector<std::string>{"prog.bak", "prog.bas"}));
+}
+
+// A run without a terminal that can be stopped once its work file has bytes.
+class StoppableRun {
+ public:
+  StoppableRun(const std::string& directory, const std::string& name)
+      : work_file_(directory + "/temp.dat") {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      ResetSignalsForChild();
+      if (chdir(directory.c_str()) == 0) ExecKlovet({name});
+      _exit(127);
+    }
+    close(fds[1]);
+    output_ = fds[0];
+  }
+  ~StoppableRun() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) close(output_);
+  }
+  // Stops the run once its work file has bytes; false when it ended first.
+  bool StopInTheMiddle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (StatOf(work_file_).st_size > 0) {
+        kill(pid_, SIGSTOP);
+        int raw;
+        return waitpid(pid_, &raw, WUNTRACED) == pid_ && WIFSTOPPED(raw);
+      }
+      int raw;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+  }
+  // Lets the run go on to its end: its exit status; the report in output().
+  int Finish() {
+    kill(pid_, SIGCONT);
+    status_ = WaitFor(pid_, 60);
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(output_, buffer, sizeof buffer)) > 0) text_.append(buffer, got);
+    return status_;
+  }
+  const std::string& output() const { return text_; }
+  // The work file the stopped run is writing, so a test can take its place.
+  const std::string& work_file() const { return work_file_; }
+
+ private:
+  std::string work_file_;
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int status_ = -1;
+  std::string text_;
+};
+
+// Large enough that a run is caught in the middle of it.
+const std::string kBlock = "10 PRINT \"HELLO\" ' greet\r\n  ' note\r\n20 GOTO 10\r\n";
+constexpr int64_t kLargeSize = 64 << 20;
+
+struct RaceCase {
+  const char* what;
+  // Acts on the directory while the run on big.bas is stopped.
+  std::function<void(const TempDir&, StoppableRun&)> act;
+  const char* work_file_after;  // what temp.dat holds after the run, or nullptr
+};
+
+TEST(WorkFile, TheSwapPutsInPlaceOnlyWhatTheRunWroteOverOnlyWhatItRead) {
+  const RaceCase cases[] = {
+      {"another file renamed to temp.dat",
+       [](const TempDir& d, StoppableRun& run) {
+         WriteFile(d / "theirs", "their text\r\n");
+         rename((d / "theirs").c_str(), run.work_file().c_str());
+       },
+       "their text\r\n"},
+      {"input appended to",
+       [](const TempDir& d, StoppableRun&) {
+         const int fd = open((d / "big.bas").c_str(), O_WRONLY | O_APPEND);
+         EXPECT_EQ(write(fd, "99 END\r\n", 8), 8);
+         close(fd);
+       },
+       nullptr},
+      {"input replaced",
+       [](const TempDir& d, StoppableRun&) {
+         WriteFile(d / "new.bas", "10 PRINT \"NEW\"\r\n");
+         rename((d / "new.bas").c_str(), (d / "big.bas").c_str());
+       },
+       nullptr},
+  };
+  for (const RaceCase& c : cases) {
+    TempDir dir;
+    WriteRepeated(dir / "big.bas", kBlock, kLargeSize);
+    StoppableRun run(dir.path(), "big.bas");
+    ASSERT_TRUE(run.StopInTheMiddle()) << c.what << ": the run ended before it was stopped";
+    c.act(dir, run);
+    const uint64_t input = FileDigest(dir / "big.bas");
+    EXPECT_EQ(run.Finish(), 1) << c.what;
+    EXPECT_EQ(ReportText(run.output()), "Path/File access error") << c.what << run.output();
+    // The input as it is now, no backup, and no work file of this run.
+    EXPECT_EQ(FileDigest(dir / "big.bas"), input) << c.what;
+    EXPECT_FALSE(Exists(dir / "big.bak")) << c.what;
+    if (c.work_file_after != nullptr)
+      EXPECT_EQ(ReadFile(dir / "temp.dat"), c.work_file_after) << c.what;
+    else
+      EXPECT_FALSE(Exists(dir / "temp.dat")) << c.what;
+  }
+}
+
+TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
+  // Run A's temp.dat is removed while it works; run B then makes its own.
+  // A must not swap B's text in, nor remove B's file; B completes.
+  TempDir dir;
+  WriteRepeated(dir / "a.bas", kBlock, kLargeSize);
+  WriteRepeated(dir / "b.bas", kBlock + kBlock, kLargeSize);
+  const uint64_t a = FileDigest(dir / "a.bas"), b = FileDigest(dir / "b.bas");
+  StoppableRun first(dir.path(), "a.bas");
+  ASSERT_TRUE(first.StopInTheMiddle());
+  unlink(first.work_file().c_str());
+  StoppableRun second(dir.path(), "b.bas");
+  ASSERT_TRUE(second.StopInTheMiddle());
+  EXPECT_EQ(first.Finish(), 1);
+  EXPECT_EQ(ReportText(first.output()), "Path/File access error") << first.output();
+  EXPECT_EQ(FileDigest(dir / "a.bas"), a);
+  EXPECT_FALSE(Exists(dir / "a.bak"));
+  EXPECT_GT(StatOf(dir / "temp.dat").st_size, 0);
+  EXPECT_EQ(second.Finish(), 0) << second.output();
+  EXPECT_EQ(FileDigest(dir / "b.bak"), b);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
+}
+
+TEST(WorkFile, LimitsEndInAReport) {
+  // A file-size limit below the result's size: "Disk full", as a report,
+  // and on a terminal its modes come back.
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kText);
+  const rlimit saved = [] {
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    return limit;
+  }();
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const BoundedResult plain = RunBounded({dir.path(), {"prog.bas"}, 10});
+  PtyChild terminal(dir.path(), {"prog.bas"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(ReportText(plain.output), "Disk full") << plain.output;
+  ASSERT_TRUE(terminal.started());
+  // The report waits for a key on a terminal.
+  for (int i = 0; i < 50 && terminal.Running(); ++i) {
+    terminal.Pump(100);
+    terminal.Type("x");
+  }
+  EXPECT_EQ(terminal.Wait(10), 1);
+  const termios after = terminal.Modes();
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ISIG, 0u);
+  EXPECT_EQ(ReadFile(dir / "prog.bas"), kText);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"prog.bas"});
+}
+
+}  // namespace
+}  // namespace testing_support
