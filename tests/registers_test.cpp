@@ -151,17 +151,18 @@ TEST(Procedures, ThrowOnlyWhereTheirHeadersSay) {
       {"FileExists", [] { FileExists("A:X.BAS"); }, kDiskNotReady},
       {"OpenHandle", [] { OpenHandle("b:\\X.BAS"); }, kDiskNotReady},
       {"CopyFile", [] { CopyFile("A:\\X.BAS", "C:\\TMP\\X.BAS"); }, kDiskNotReady},
-      {"CheckDirectory", [] { EXPECT_EQ(CheckDirectory("A:\\DIR"), 3); }, kNone},
+      {"CheckDirectory",
+       [] { EXPECT_EQ(CheckDirectory("A:\\DIR"), CheckDirectoryResult::kDriveNotReady); }, kNone},
       {"CheckDrive",
        [] {
          std::string a = "a";
-         EXPECT_EQ(CheckDrive(a), 1);
+         EXPECT_EQ(CheckDrive(a), CheckDriveResult::kNotReady);
        },
        kNone},
       {"CheckFreeSpace",
        [] {
          std::string b = "B:";
-         EXPECT_EQ(CheckFreeSpace(b, 1), 3);
+         EXPECT_EQ(CheckFreeSpace(b, 1), CheckFreeSpaceResult::kDriveNotReady);
        },
        kNone},
       {"DriveList", [] { DriveList(); }, kNone},

@@ -33,10 +33,14 @@ std::string DosDirectory(std::string host) {
 // consumer DIR: DIR holds the file probe.bas and the directory Sub.
 int main(int argc, char** argv) {
   if (argc != 2 || chdir(argv[1]) != 0) return 2;
-  Expect(dosproc::FileExists("PROBE.BAS") == 0, "FileExists of a file, in upper case");
-  Expect(dosproc::FileExists("sub") == 0, "FileExists of a directory");
-  Expect(dosproc::FileExists("MISSING.BAS") == 10, "FileExists of a missing file");
-  Expect(dosproc::FileExists("SUB\\NONE") == 10, "FileExists of a missing file in a directory");
+  Expect(dosproc::FileExists("PROBE.BAS") == dosproc::FileExistsResult::kExists,
+         "FileExists of a file, in upper case");
+  Expect(dosproc::FileExists("sub") == dosproc::FileExistsResult::kExists,
+         "FileExists of a directory");
+  Expect(dosproc::FileExists("MISSING.BAS") == dosproc::FileExistsResult::kNotFound,
+         "FileExists of a missing file");
+  Expect(dosproc::FileExists("SUB\\NONE") == dosproc::FileExistsResult::kNotFound,
+         "FileExists of a missing file in a directory");
   const std::string current = dosproc::CurrentDirectory();
   Expect(current == DosDirectory(argv[1]), "CurrentDirectory gave " + current);
 
