@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/drive_letter.h"
+
 namespace platform {
 namespace {
 
@@ -12,14 +14,10 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 }  // namespace
 
 DosPlace SplitDosName(const std::string& dos_name) {
-  size_t start = dos_name.size() >= 2 && dos_name[1] == ':' && IsLetter(dos_name[0]) ? 2 : 0;
+  size_t start = IsDriveLetter(SplitDrive(dos_name).letter) ? 2 : 0;
   for (size_t i = start; i < dos_name.size(); ++i)
     if (IsSeparator(dos_name[i])) start = i + 1;
   return {dos_name.substr(0, start), dos_name.substr(start)};

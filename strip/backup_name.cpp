@@ -1,15 +1,13 @@
 #include "strip/backup_name.h"
 
-#include "platform/drive_letter.h"
+#include "platform/directory.h"
 
 namespace strip {
 namespace {
 
 // Where the last component begins: after the last separator, or after a drive.
 size_t LastComponentStart(const std::string& name) {
-  const size_t separator = name.find_last_of("\\/");
-  if (separator != std::string::npos) return separator + 1;
-  return platform::IsDriveLetter(platform::SplitDrive(name).letter) ? 2 : 0;
+  return platform::SplitDosName(name).directory.size();
 }
 
 }  // namespace
