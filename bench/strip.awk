@@ -1,5 +1,6 @@
 # klovet's keep-cut-drop rule as a mawk program, for the benchmark:
-#   mawk -f bench/strip.awk FILE > OUT
+#   mawk -f bench/strip.awk FILE > OUT            (klovet FILE)
+#   mawk -v all=1 -f bench/strip.awk FILE > OUT   (klovet --all FILE)
 # A line is cut before its first " ' " whose apostrophe is not inside
 # double-quoted text nor in the items of a DATA statement; a line whose code
 # part is only blanks and TABs is dropped; a code part that is only a line
@@ -7,6 +8,9 @@
 # with "$" (a metacommand) keeps the line whole. Lines end with CR LF on the
 # way in and out; lone CR or LF ends, NUL and Ctrl-Z bytes are not handled,
 # since the corpus holds none.
+# With all=1 every apostrophe outside double quotes, DATA items and REM
+# statements starts a comment, and a cut code part loses its trailing blanks
+# and TABs.
 BEGIN { RS = "\r\n"; ORS = "\r\n" }
 
 # The statement that holds the marker at pos: the text after the last colon
@@ -24,6 +28,42 @@ function statement_before(text, pos,   i, c, odd, start) {
 }
 
 function is_data(statement) { return toupper(statement) ~ /^[ \t]*[0-9]*[ \t]*DATA([^A-Z0-9.]|$)/ }
+
+function is_rem(statement) { return toupper(statement) ~ /^[ \t]*[0-9]*[ \t]*REM([ \t]|$)/ }
+
+# 1-based position of the apostrophe that starts a comment under all=1, 0
+# when there is none.
+function apostrophe_pos(text,   i, n, c, odd, data, rest) {
+  if (index(text, "'") == 0 || is_rem(text)) return 0
+  data = is_data(text)
+  odd = 0
+  n = length(text)
+  for (i = 1; i <= n; i++) {
+    c = substr(text, i, 1)
+    if (c == "\"") odd = !odd
+    else if (odd) continue
+    else if (c == ":") {
+      rest = substr(text, i + 1)
+      if (is_rem(rest)) return 0
+      data = is_data(rest)
+    } else if (c == "'" && !data) return i
+  }
+  return 0
+}
+
+all {
+  pos = apostrophe_pos($0)
+  if (pos == 0) { print; next }
+  after = substr($0, pos + 1)
+  sub(/^ +/, "", after)
+  if (substr(after, 1, 1) == "$") { print; next }
+  code = substr($0, 1, pos - 1)
+  if (code ~ /^[ \t]*$/) next
+  sub(/[ \t]+$/, "", code)
+  if (code ~ /^[ \t]*[0-9]+$/) { print code " '"; next }
+  print code
+  next
+}
 
 # 1-based position of the first blank of the first marker that starts a
 # comment, 0 when there is none.

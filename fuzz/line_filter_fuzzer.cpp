@@ -6,7 +6,10 @@
 // marker outside quoted text and DATA items unless it was kept whole as a
 // metacommand, the result has CR LF line ends, and stripping it again changes
 // nothing. The tool's own loop, which settles the common lines from the byte
-// classes of each buffer, must write the very same bytes.
+// classes of each buffer, must write the very same bytes. Under --all the
+// same, with every apostrophe outside quotes, DATA items and REM statements
+// for the marker: no such apostrophe is left but in an empty comment after a
+// line number or a metacommand's line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -76,20 +79,20 @@ struct NoteSteps {
   void Dropped(int64_t) {}
 };
 
-void FilterLineByLine(platform::ChannelTable& channels, Stripped& result) {
+void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip::CommentMode mode) {
   strip::LineReader reader(channels[kInput]);
   platform::Channel& work = channels[kWork];
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadLine();
     result.lines.emplace_back(line);
-    const strip::Filtered filtered = strip::FilterLine(line);
+    const strip::Filtered filtered = strip::FilterLine(line, mode);
     if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(Written(filtered));
   }
 }
 
 // Strips the file `from` into `to` through the program's channels, line by
 // line or by the tool's loop.
-Stripped Strip(const char* from, const char* to, bool by_lines) {
+Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMode mode) {
   Stripped result;
   platform::DosNames names;
   platform::ChannelTable channels(names);
@@ -101,11 +104,11 @@ Stripped Strip(const char* from, const char* to, bool by_lines) {
     work.Keep();
     channels.AttachOutput(kWork, work.fd());
     if (by_lines) {
-      FilterLineByLine(channels, result);
+      FilterLineByLine(channels, result, mode);
     } else {
       strip::LineReader reader(channels[kInput]);
       NoteSteps steps;
-      strip::FilterLines(reader, channels[kWork], steps);
+      strip::FilterLines(reader, channels[kWork], steps, mode);
     }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
@@ -148,12 +151,49 @@ void CheckVerdict(std::string_view line, const strip::Filtered& filtered) {
   }
 }
 
+std::string_view TrimEnd(std::string_view text) {
+  const size_t last = text.find_last_not_of(" \t");
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+void CheckVerdictAll(std::string_view line, const strip::Filtered& filtered) {
+  const size_t pos = fuzz::ReferenceCommentApostrophePos(line);
+  Require(strip::CommentApostrophePos(line) == pos,
+          "the comment starts at the first apostrophe outside quotes, DATA and REM");
+  size_t after = pos;
+  while (pos != 0 && after < line.size() && line[after] == ' ') ++after;
+  const bool whole = pos == 0 || (after < line.size() && line[after] == '$');
+  const std::string_view code = line.substr(0, pos == 0 ? line.size() : pos - 1);
+  const bool number = fuzz::ReferenceIsLineNumber(code);
+  switch (filtered.verdict) {
+    case strip::Verdict::kKeep:
+      Require(whole && filtered.text == line, "a line kept is the line whole");
+      break;
+    case strip::Verdict::kCut:
+      Require(!whole && !OnlyBlanksAndTabs(code) && !number && filtered.text == TrimEnd(code),
+              "a line cut is its code part without the blanks at its end");
+      Require(fuzz::ReferenceCommentApostrophePos(filtered.text) == 0,
+              "a line cut keeps no comment");
+      break;
+    case strip::Verdict::kEmptyComment:
+      Require(!whole && number && filtered.text == TrimEnd(code),
+              "a line number keeps its line with an empty comment");
+      break;
+    case strip::Verdict::kDrop:
+      Require(!whole && OnlyBlanksAndTabs(code), "only a blank code part is dropped");
+      break;
+  }
+}
+
 // What the work file must hold for these lines, each verdict checked.
-std::string Expected(const std::vector<std::string>& lines) {
+std::string Expected(const std::vector<std::string>& lines, strip::CommentMode mode) {
   std::string out;
   for (const std::string& line : lines) {
-    const strip::Filtered filtered = strip::FilterLine(line);
-    CheckVerdict(line, filtered);
+    const strip::Filtered filtered = strip::FilterLine(line, mode);
+    if (mode == strip::CommentMode::kAll)
+      CheckVerdictAll(line, filtered);
+    else
+      CheckVerdict(line, filtered);
     if (filtered.verdict != strip::Verdict::kDrop) out.append(Written(filtered)).append("\r\n");
   }
   return out;
@@ -166,26 +206,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = Layout(data, size);
   fuzz::WriteWholeFile("in.bas", text.data(), text.size());
   const fuzz::ReferenceLines reference = fuzz::SplitLines(text);
-  // The work file is made new each time, as the tool makes it.
-  unlink("out.bas");
-  unlink("fast.bas");
-  const Stripped first = Strip("IN.BAS", "OUT.BAS", true);
-  Require(first.lines == reference.lines, "the lines read are the file's lines");
-  const platform::FailureNumber expected =
-      reference.too_long   ? platform::FailureNumber::kOutOfStringSpace
-      : reference.past_end ? platform::FailureNumber::kInputPastEndOfFile
-                           : platform::FailureNumber::kNone;
-  Require(first.failure == expected,
-          "only a line over 32767 bytes (failure 14) or text after the Ctrl-Z (failure 62) ends "
-          "the reading");
-  const Stripped fast = Strip("IN.BAS", "FAST.BAS", false);
-  Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
-  const std::string output = fuzz::ReadWholeFile("out.bas");
-  Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
-  if (first.failure != platform::FailureNumber::kNone) return 0;
-  Require(output == Expected(first.lines), "the work file holds the filtered lines with CR LF");
-  const fuzz::ReferenceLines again = fuzz::SplitLines(output);
-  Require(!again.too_long && Expected(again.lines) == output,
-          "stripping the result again changes nothing");
+  for (const strip::CommentMode mode : {strip::CommentMode::kMarked, strip::CommentMode::kAll}) {
+    // The work file is made new each time, as the tool makes it.
+    unlink("out.bas");
+    unlink("fast.bas");
+    const Stripped first = Strip("IN.BAS", "OUT.BAS", true, mode);
+    Require(first.lines == reference.lines, "the lines read are the file's lines");
+    const platform::FailureNumber expected =
+        reference.too_long   ? platform::FailureNumber::kOutOfStringSpace
+        : reference.past_end ? platform::FailureNumber::kInputPastEndOfFile
+                             : platform::FailureNumber::kNone;
+    Require(first.failure == expected,
+            "only a line over 32767 bytes (failure 14) or text after the Ctrl-Z (failure 62) "
+            "ends the reading");
+    const Stripped fast = Strip("IN.BAS", "FAST.BAS", false, mode);
+    Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
+    const std::string output = fuzz::ReadWholeFile("out.bas");
+    Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
+    if (first.failure != platform::FailureNumber::kNone) return 0;
+    Require(output == Expected(first.lines, mode),
+            "the work file holds the filtered lines with CR LF");
+    const fuzz::ReferenceLines again = fuzz::SplitLines(output);
+    Require(!again.too_long && Expected(again.lines, mode) == output,
+            "stripping the result again changes nothing");
+  }
   return 0;
 }

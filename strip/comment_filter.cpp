@@ -183,7 +183,62 @@ size_t CommentMarkerPos(std::string_view line) {
   return LaterCommentMarkerPos(line, pos);
 }
 
-Filtered FilterLine(std::string_view line) {
+bool IsRemStatement(std::string_view statement) {
+  size_t at = statement.find_first_not_of(kBlanks);
+  if (at == std::string_view::npos) return false;
+  at = statement.find_first_not_of(kDigits, at);
+  if (at == std::string_view::npos) return false;
+  at = statement.find_first_not_of(kBlanks, at);
+  if (at == std::string_view::npos || statement.size() - at < 3) return false;
+  char keyword[3];
+  for (size_t i = 0; i < 3; ++i) keyword[i] = static_cast<char>(statement[at + i] & ~0x20);
+  if (std::string_view(keyword, 3) != "REM") return false;
+  return statement.size() == at + 3 || statement[at + 3] == kBlank || statement[at + 3] == '\t';
+}
+
+size_t CommentApostrophePos(std::string_view line) {
+  // Most lines hold no apostrophe at all.
+  if (std::memchr(line.data(), kApostrophe, line.size()) == nullptr) return 0;
+  if (IsRemStatement(line)) return 0;
+  bool odd = false;
+  bool data = IsDataStatement(line);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == kQuote) {
+      odd = !odd;
+    } else if (odd) {
+      continue;
+    } else if (c == kColon) {
+      const std::string_view statement = line.substr(i + 1);
+      if (IsRemStatement(statement)) return 0;
+      data = IsDataStatement(statement);
+    } else if (c == kApostrophe && !data) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+Filtered FilterEveryComment(std::string_view line) {
+  const size_t pos = CommentApostrophePos(line);
+  if (pos == 0) return {Verdict::kKeep, line};
+  const size_t comment = line.find_first_not_of(kBlank, pos);
+  if (comment != std::string_view::npos && line[comment] == kMetacommand)
+    return {Verdict::kKeep, line};
+  const std::string_view code = line.substr(0, pos - 1);
+  const size_t last = code.find_last_not_of(kBlanks);
+  if (last == std::string_view::npos) return {Verdict::kDrop, {}};
+  const std::string_view trimmed = code.substr(0, last + 1);
+  if (IsLineNumber(code)) return {Verdict::kEmptyComment, trimmed};
+  return {Verdict::kCut, trimmed};
+}
+
+}  // namespace
+
+Filtered FilterLine(std::string_view line, CommentMode mode) {
+  if (mode == CommentMode::kAll) return FilterEveryComment(line);
   const size_t pos = CommentMarkerPos(line);
   if (pos == 0 || IsMetacommand(line, pos)) return {Verdict::kKeep, line};
   const std::string_view code = line.substr(0, pos - 1);

@@ -11,17 +11,18 @@
 
 namespace strip {
 
-// Reads every line of reader through the filter into out. steps gets
+// Reads every line of reader through the filter for mode into out. steps gets
 // Read(consumed) after each line or run of lines read, with the bytes
 // consumed so far, and Dropped(ordinal) for a line counted as a removed
 // comment line; within a run of lines only the last ordinal is given, before
 // the Read, and again after it when the run's last line was counted. Returns the ordinal the next
 // dropped line would get. Throws what the reader and the writes throw.
 template <class Steps>
-int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps) {
+int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
+                    CommentMode mode = CommentMode::kMarked) {
   int64_t rem_count = 1;
   while (!reader.AtEnd()) {
-    const PlainLines plain = FilterPlainLines(reader.Classified(), out);
+    const PlainLines plain = FilterPlainLines(reader.Classified(), out, mode);
     if (plain.taken > 0) {
       reader.TakeLines(plain.taken);
       rem_count += plain.dropped;
@@ -32,7 +33,7 @@ int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps) {
     }
     const std::string_view line = reader.ReadLine();
     steps.Read(reader.consumed());
-    const Filtered filtered = FilterLine(line);
+    const Filtered filtered = FilterLine(line, mode);
     if (filtered.verdict == Verdict::kEmptyComment) {
       out.Write(filtered.text);
       out.WriteLine(kEmptyCommentText);

@@ -63,13 +63,13 @@ struct Outcome {
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at.
 Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
-               const std::string& argument) {
+               const std::string& argument, strip::CommentMode mode) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
-    const int status = strip::Run(display, channels, state, argument);
+    const int status = strip::Run(display, channels, state, argument, mode);
     display.Finish();
     // Without a screen the alert is a plain line with the name as typed.
     if (status == strip::kNotCompleted && !terminal.Draws())
@@ -110,8 +110,9 @@ int RunAll(const strip::CommandLine& line) {
   }
   int status = strip::kCompleted;
   bool reported = false;
+  const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
   for (const std::string& file : line.files) {
-    const Outcome outcome = RunOne(terminal, channels, file);
+    const Outcome outcome = RunOne(terminal, channels, file, mode);
     if (outcome.status != strip::kCompleted) status = strip::kNotCompleted;
     reported = reported || outcome.reported;
   }

@@ -11,6 +11,8 @@ namespace {
 
 // One row per option; a new option is one more row and a field of CommandLine.
 constexpr Option kOptions[] = {
+    {'a', "all", "strip every apostrophe comment, not only those marked \" ' \"",
+     [](CommandLine& line) { line.all = true; }},
     {'h', "help", "show this help and exit",
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
@@ -130,6 +132,10 @@ std::string HelpText() {
     add(option.letter, std::string("--").append(option.name), option.help);
   add('\0', kEndOfOptions, "end of the options: every later argument is a file name");
   text +=
+      "\n"
+      "Examples:\n"
+      "  klovet PROG.BAS    cut X = 1 ' set x to X = 1; 'a note in column 1 stays\n"
+      "  klovet -a *.BAS    also cut X = 1 'set x to X = 1 and drop 'a note lines\n"
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
       "usage error. NO_COLOR set and not empty draws the screen without colour.\n"

@@ -16,6 +16,7 @@ enum class Action { kRun, kHelp, kVersion, kBadOption };
 struct CommandLine {
   Action action = Action::kRun;
   bool quiet = false;              // draw no screen
+  bool all = false;                // every apostrophe comment, not only " ' "
   std::vector<std::string> files;  // as typed, in order
   std::string error;               // for kBadOption: the one-line message
 };

@@ -86,6 +86,7 @@ class Scan {
 constexpr Field kEnds = &ByteClasses::ends;
 constexpr Field kUnusual = &ByteClasses::unusual;
 constexpr Field kMarkers = &ByteClasses::markers;
+constexpr Field kApostrophes = &ByteClasses::apostrophes;
 
 }  // namespace
 
@@ -104,7 +105,8 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
   return blocks;
 }
 
-PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out) {
+PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
+                            CommentMode mode) {
   const Scan scan(bytes);
   const char* base = bytes.base;
   const size_t size = bytes.size;
@@ -114,8 +116,10 @@ PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out
   size_t run = pos;         // the first byte of the kept lines not yet written
   size_t stop;              // where the lines settled here end
   for (;;) {
-    // Lines without a marker or an unusual byte are kept as they stand.
-    const size_t event = scan.Next(kMarkers, kUnusual, pos);
+    // Lines without a marker (under --all, an apostrophe) or an unusual byte
+    // are kept as they stand.
+    const size_t event =
+        scan.Next(mode == CommentMode::kAll ? kApostrophes : kMarkers, kUnusual, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
       stop = last_end == kNone ? pos : last_end + 2;
@@ -127,7 +131,7 @@ PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out
     const size_t start = end_before == kNone ? pos : end_before + 2;
     stop = start;
     if (start > pos) result.last_dropped = false;
-    if (scan.Has(kUnusual, event)) break;
+    if (scan.Has(kUnusual, event) || mode == CommentMode::kAll) break;
     const size_t end = scan.Next(kEnds, event + 1);
     if (end == size || scan.Has(kUnusual, end)) break;
     // The first marker outside quoted text.

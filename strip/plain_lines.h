@@ -10,6 +10,7 @@
 
 #include "platform/channels.h"
 #include "strip/byte_classes.h"
+#include "strip/comment_filter.h"
 
 namespace strip {
 
@@ -44,6 +45,8 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // that is not only blanks and TABs, a "DATA", a comment that may be a
 // metacommand) or does not end inside the buffer, and writes what they
 // leave to out. Throws what the write throws.
-PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out);
+// Under --all every line with an apostrophe needs the exact rule.
+PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
+                            CommentMode mode = CommentMode::kMarked);
 
 }  // namespace strip

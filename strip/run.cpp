@@ -40,10 +40,11 @@ struct ScreenSteps {
 };
 
 // Reads every line of channel 1 through the filter into channel 2.
-void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size) {
+void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size,
+                CommentMode mode) {
   LineReader reader(channels[kInput]);
   ScreenSteps steps{display, file_size};
-  FilterLines(reader, channels[kWork], steps);
+  FilterLines(reader, channels[kWork], steps, mode);
 }
 
 // Backup first, then the filtered text under the input's name; the input's
@@ -63,7 +64,7 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument) {
+        const std::string& argument, CommentMode mode) {
   state.step = kStepStart;
   // The screen shows the name in upper case; the host is asked for the
   // spelling as typed first.
@@ -91,7 +92,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
   try {
-    FilterFile(display, channels, file_size);
+    FilterFile(display, channels, file_size, mode);
   } catch (const platform::Failure& failure) {
     // Text past the end mark: the run leaves nothing of its own on disk.
     if (failure.number == platform::FailureNumber::kInputPastEndOfFile) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "strip/comment_filter.h"
 #include "strip/steps.h"
 
 namespace platform {
@@ -28,10 +29,10 @@ struct RunState {
 };
 
 // Runs on the file named by one command-line argument with the display and
-// the program's channels, and returns the exit status (a name of blanks only
-// is not found). Keeps the step it is at in state; throws platform::Failure
-// for a failure that ends the run.
+// the program's channels, taking comments by mode, and returns the exit
+// status (a name of blanks only is not found). Keeps the step it is at in
+// state; throws platform::Failure for a failure that ends the run.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument);
+        const std::string& argument, CommentMode mode = CommentMode::kMarked);
 
 }  // namespace strip

@@ -12,6 +12,7 @@ using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::Shell;
 using testing_support::TempDir;
+using testing_support::WriteFile;
 
 const std::string kBench = std::string(KLOVET_SOURCE_DIR) + "/bench";
 
@@ -41,6 +42,17 @@ TEST(BenchCorpus, KlovetAndMawkRuleGiveTheSameBytes) {
   EXPECT_LT(stripped.size(), corpus.size());
   EXPECT_TRUE(stripped == ReadFile(dir / "awk.out")) << "klovet and the mawk rule differ";
   EXPECT_FALSE(Exists(dir / "TEMP.DAT"));
+
+  // The same with every apostrophe comment.
+  WriteFile(dir / "all.bas", corpus);
+  ASSERT_EQ(Shell("mawk -v all=1 -f " + kBench + "/strip.awk " + dir / "all.bas" + " > " +
+                  dir / "awk-all.out"),
+            0);
+  ASSERT_EQ(
+      Shell("cd " + dir.path() + " && " KLOVET_BINARY " --all all.bas < /dev/null > /dev/null"), 0);
+  const std::string all = ReadFile(dir / "all.bas");
+  EXPECT_LT(all.size(), stripped.size());
+  EXPECT_TRUE(all == ReadFile(dir / "awk-all.out")) << "klovet --all and the mawk rule differ";
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 namespace strip {
 namespace {
 
+constexpr CommentMode kAll = CommentMode::kAll;
+
 struct FilterCase {
   const char* line;
   Verdict verdict;
   const char* written;  // what goes to the work file
+  CommentMode mode = CommentMode::kMarked;
 };
 
 const FilterCase kFilterCases[] = {
@@ -62,6 +65,38 @@ const FilterCase kFilterCases[] = {
     {"DIM A(10) ' $DYNAMIC", Verdict::kKeep, "DIM A(10) ' $DYNAMIC"},
     {" ' $INCLUDE: 'qb.bi'", Verdict::kKeep, " ' $INCLUDE: 'qb.bi'"},
     {"X = 1 ' a\nY = 2 ' b", Verdict::kCut, "X = 1"},
+    {"REM it's ' x", Verdict::kCut, "REM it's"},
+    // Every apostrophe outside quotes, DATA items and REM starts a comment.
+    {"PRINT X", Verdict::kKeep, "PRINT X", kAll},
+    {"'column one", Verdict::kDrop, "", kAll},
+    {"\t' after a TAB", Verdict::kDrop, "", kAll},
+    {"X = 1 'c", Verdict::kCut, "X = 1", kAll},
+    {"X = 1 ' c", Verdict::kCut, "X = 1", kAll},
+    {"NEXT'c", Verdict::kCut, "NEXT", kAll},
+    {"PRINT X\t '", Verdict::kCut, "PRINT X", kAll},
+    {"X 'a ' b", Verdict::kCut, "X", kAll},
+    {"10'c", Verdict::kEmptyComment, "10 '", kAll},
+    {"   1000  'x", Verdict::kEmptyComment, "   1000 '", kAll},
+    {"10 '", Verdict::kEmptyComment, "10 '", kAll},
+    {"Start: 'x", Verdict::kCut, "Start:", kAll},
+    {"'$INCLUDE: 'a.bi'", Verdict::kKeep, "'$INCLUDE: 'a.bi'", kAll},
+    {"'  $DYNAMIC", Verdict::kKeep, "'  $DYNAMIC", kAll},
+    {"DIM A(9) ' $STATIC", Verdict::kKeep, "DIM A(9) ' $STATIC", kAll},
+    {"PRINT \"it's\"", Verdict::kKeep, "PRINT \"it's\"", kAll},
+    {"PRINT \"a\" + B$ 'c", Verdict::kCut, "PRINT \"a\" + B$", kAll},
+    {"X$ = \"it's\" 'c", Verdict::kCut, "X$ = \"it's\"", kAll},
+    {"PRINT \"a'b", Verdict::kKeep, "PRINT \"a'b", kAll},
+    {"50 DATA a'b", Verdict::kKeep, "50 DATA a'b", kAll},
+    {"DATA a'b : X=1 'c", Verdict::kCut, "DATA a'b : X=1", kAll},
+    {"DataFile$ = \"a\" 'c", Verdict::kCut, "DataFile$ = \"a\"", kAll},
+    {"REM it's", Verdict::kKeep, "REM it's", kAll},
+    {"10 rem it's", Verdict::kKeep, "10 rem it's", kAll},
+    {"REM\tit's", Verdict::kKeep, "REM\tit's", kAll},
+    {"X=1: REM it's: 'y", Verdict::kKeep, "X=1: REM it's: 'y", kAll},
+    {"X=1:REM", Verdict::kKeep, "X=1:REM", kAll},
+    {"REMARK it's", Verdict::kCut, "REMARK it", kAll},
+    {"X = 1 'REM x", Verdict::kCut, "X = 1", kAll},
+    {"PRINT \"REM\": 'c", Verdict::kCut, "PRINT \"REM\":", kAll},
 };
 
 // What the work file gets for a line.
@@ -73,13 +108,13 @@ std::string Written(const Filtered& filtered) {
 
 TEST(CommentFilter, KeepsCutsOrDrops) {
   for (const FilterCase& c : kFilterCases) {
-    const Filtered filtered = FilterLine(c.line);
+    const Filtered filtered = FilterLine(c.line, c.mode);
     EXPECT_EQ(filtered.verdict, c.verdict) << c.line;
     EXPECT_EQ(Written(filtered), c.written) << c.line;
     // A second strip changes nothing.
     const std::string again = Written(filtered);
     if (filtered.verdict != Verdict::kDrop) {
-      EXPECT_EQ(Written(FilterLine(again)), again) << c.line;
+      EXPECT_EQ(Written(FilterLine(again, c.mode)), again) << c.line;
     }
   }
 }

@@ -11,6 +11,7 @@ struct ParseCase {
   bool quiet;
   std::vector<std::string> files;
   std::string error;
+  bool all = false;
 };
 
 const ParseCase kParseCases[] = {
@@ -37,6 +38,11 @@ const ParseCase kParseCases[] = {
     {{"--=q"}, Action::kBadOption, false, {}, "unrecognized option '--=q'"},
     {{"--quiet=yes"}, Action::kBadOption, false, {}, "option '--quiet' doesn't allow an argument"},
     {{"--hel=1"}, Action::kBadOption, false, {}, "option '--help' doesn't allow an argument"},
+    {{"-a", "a.bas"}, Action::kRun, false, {"a.bas"}, "", true},
+    {{"a.bas", "--all"}, Action::kRun, false, {"a.bas"}, "", true},
+    {{"-qa", "--al", "a.bas"}, Action::kRun, true, {"a.bas"}, "", true},
+    {{"--", "-a"}, Action::kRun, false, {"-a"}, ""},
+    {{"--all=1"}, Action::kBadOption, false, {}, "option '--all' doesn't allow an argument"},
 };
 
 TEST(ParseCommandLine, OptionsInTheGnuManner) {
@@ -48,6 +54,7 @@ TEST(ParseCommandLine, OptionsInTheGnuManner) {
     EXPECT_EQ(line.quiet, c.quiet) << what;
     EXPECT_EQ(line.files, c.files) << what;
     EXPECT_EQ(line.error, c.error) << what;
+    EXPECT_EQ(line.all, c.all) << what;
   }
 }
 

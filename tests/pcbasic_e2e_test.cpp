@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/fs_files.h"
 #include "support/klovet_run.h"
@@ -15,8 +16,9 @@ namespace {
 
 struct Program {
   const char* what;
-  const char* text;    // lines end with CR LF
-  const char* output;  // what it prints, before and after the strip
+  const char* text;             // lines end with CR LF
+  const char* output;           // what it prints, before and after the strip
+  bool all_takes_more = false;  // holds comments that only --all takes
 };
 
 const Program kPrograms[] = {
@@ -57,7 +59,34 @@ const Program kPrograms[] = {
      "60 ' the second block\r\n"
      "70 DATA second ' item\r\n",
      "xyz\r\nsecond ' item\r\n"},
+    {"apostrophes without blanks, in text, DATA and REM",
+     "10 'a comment without blanks\r\n"
+     "20 X = 1'set x\r\n"
+     "30 PRINT \"it's\"; X 'quoted\r\n"
+     "40 REM it's a remark ' with a marker\r\n"
+     "50 READ A$, B$: PRINT A$; \"|\"; B$ ' read\r\n"
+     "60 GOSUB 100: END\r\n"
+     "70 DATA a'b, c ' d\r\n"
+     "100 'the subroutine\r\n"
+     "110 PRINT \"SUB\"'done\r\n"
+     "120 RETURN\r\n",
+     "it's 1 \r\na'b|c ' d\r\nSUB\r\n", true},
 };
+
+// Strips a copy of the program with the arguments before its name; gives
+// the stripped text.
+std::string Strip(const Program& program, const std::vector<std::string>& options) {
+  TempDir dir;
+  WriteFile(dir / "prog.bas", program.text);
+  std::vector<std::string> arguments = options;
+  arguments.push_back("prog.bas");
+  const KlovetResult result = RunKlovet(dir.path(), arguments);
+  EXPECT_EQ(result.status, 0) << program.what << result.output;
+  const std::string stripped = ReadFile(dir / "prog.bas");
+  EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what << ", stripped:\n"
+                                                                << stripped;
+  return stripped;
+}
 
 TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
   if (!HavePcbasic()) GTEST_SKIP() << "pcbasic is not installed";
@@ -65,12 +94,14 @@ TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
     TempDir dir;
     WriteFile(dir / "prog.bas", program.text);
     EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what;
-    const KlovetResult result = RunKlovet(dir.path(), {"prog.bas"});
-    ASSERT_EQ(result.status, 0) << program.what << result.output;
-    const std::string stripped = ReadFile(dir / "prog.bas");
-    EXPECT_LT(stripped.size(), std::string(program.text).size()) << program.what;
-    EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what << ", stripped:\n"
-                                                                  << stripped;
+    const std::string marked = Strip(program, {});
+    EXPECT_LT(marked.size(), std::string(program.text).size()) << program.what;
+    const std::string all = Strip(program, {"--all"});
+    if (program.all_takes_more) {
+      EXPECT_LT(all.size(), marked.size()) << program.what;
+    } else {
+      EXPECT_LE(all.size(), marked.size()) << program.what;
+    }
   }
 }
 

@@ -110,6 +110,53 @@ size_t ReferenceCommentMarkerPos(std::string_view line) {
   return 0;
 }
 
+namespace {
+
+// Whether the statement that begins at line[at] is a REM statement.
+bool RemAt(std::string_view line, size_t at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  while (at < line.size() && IsDigit(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (line.size() - at < 3 || Upper(line[at]) != 'R' || Upper(line[at + 1]) != 'E' ||
+      Upper(line[at + 2]) != 'M')
+    return false;
+  return at + 3 == line.size() || IsBlank(line[at + 3]);
+}
+
+}  // namespace
+
+size_t ReferenceCommentApostrophePos(std::string_view line) {
+  // Each statement as [begin, end), and whether quoted text is open at its
+  // begin.
+  struct Statement {
+    size_t begin, end;
+    bool quoted;
+  };
+  std::vector<Statement> statements;
+  bool quoted = false;
+  size_t begin = 0;
+  bool quoted_at_begin = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) {
+      statements.push_back({begin, i, quoted_at_begin});
+      begin = i + 1;
+      quoted_at_begin = quoted;
+    }
+  }
+  statements.push_back({begin, line.size(), quoted_at_begin});
+  for (const Statement& statement : statements) {
+    if (RemAt(line, statement.begin)) return 0;
+    if (DataAt(line, statement.begin)) continue;
+    bool in_quotes = statement.quoted;
+    for (size_t i = statement.begin; i < statement.end; ++i) {
+      if (line[i] == '"') in_quotes = !in_quotes;
+      if (line[i] == '\'' && !in_quotes) return i + 1;
+    }
+  }
+  return 0;
+}
+
 bool ReferenceIsLineNumber(std::string_view code) {
   size_t at = 0;
   while (at < code.size() && IsBlank(code[at])) ++at;
