@@ -91,16 +91,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
-  try {
-    FilterFile(display, channels, file_size, mode);
-  } catch (const platform::Failure& failure) {
-    // Text past the end mark: the run leaves nothing of its own on disk.
-    if (failure.number == platform::FailureNumber::kInputPastEndOfFile) {
-      channels.CloseAllQuietly();
-      platform::KillFile(channels.names(), kWorkFile);
-    }
-    throw;
-  }
+  FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
   channels.Close(kWork);
   // The result takes the input's owner, mode, ACL and attributes only now,
