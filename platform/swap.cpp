@@ -36,8 +36,9 @@ int StillNames(int directory_fd, const std::string& name, const FileStatus& stat
   FailHost(error, HostStep::kRename);
 }
 
-}  // namespace
-
+// Renames from to to in directory_fd, never replacing a file: 0, or the
+// errno (EEXIST for an existing target). Where the file system has no
+// no-replace rename, a new link and the removal of the old one stand in.
 int RenameNoReplace(int directory_fd, const std::string& from, const std::string& to) {
   if (renameat2(directory_fd, from.c_str(), directory_fd, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
@@ -50,6 +51,8 @@ int RenameNoReplace(int directory_fd, const std::string& from, const std::string
   }
   return 0;
 }
+
+}  // namespace
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
                   const std::string& backup_dos, const WorkFile& work) {

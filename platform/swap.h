@@ -11,11 +11,6 @@
 
 namespace platform {
 
-// Renames from to to in directory_fd, never replacing a file: 0, or the
-// errno (EEXIST for an existing target). Where the file system has no
-// no-replace rename, a new link and the removal of the old one stand in.
-int RenameNoReplace(int directory_fd, const std::string& from, const std::string& to);
-
 struct Backup {
   std::string input_name;  // host names in the directory
   std::string backup_name;

@@ -114,6 +114,10 @@ bool OnlyBlanksAndTabs(std::string_view code) {
   return code.find_first_not_of(kBlanks) == std::string_view::npos;
 }
 
+namespace {
+
+// The code part is only a line number: blanks and TABs, one or more decimal
+// digits, blanks and TABs.
 bool IsLineNumber(std::string_view code) {
   const size_t digits = code.find_first_not_of(kBlanks);
   if (digits == std::string_view::npos) return false;
@@ -122,6 +126,8 @@ bool IsLineNumber(std::string_view code) {
   return after == std::string_view::npos || OnlyBlanksAndTabs(code.substr(after));
 }
 
+// 0-based index where the statement holding line[at] begins: just after the
+// last colon before it that is not inside double-quoted text, else 0.
 size_t StatementStart(std::string_view line, size_t at) {
   const std::string_view before = line.substr(0, at);
   // Most code parts hold no colon at all.
@@ -137,6 +143,10 @@ size_t StatementStart(std::string_view line, size_t at) {
   return start;
 }
 
+// The statement, past blanks, TABs and a line number, begins with the keyword
+// DATA in any case, not followed by a letter, a digit or a dot (DATAX is a
+// name). Its items run to the next colon outside quotes and hold apostrophes
+// as data.
 bool IsDataStatement(std::string_view statement) {
   size_t at = statement.find_first_not_of(kBlanks);
   if (at == std::string_view::npos) return false;
@@ -150,8 +160,6 @@ bool IsDataStatement(std::string_view statement) {
   // DATAX and DataFile$ are names.
   return statement.size() == at + 4 || !IsNameByte(statement[at + 4]);
 }
-
-namespace {
 
 // The first marker after the one at 1-based pos, which stands in the items
 // of a DATA statement, that starts a comment; 0 when there is none. Rare, so

@@ -41,20 +41,6 @@ size_t MarkerPos(std::string_view line);
 // The code part is empty or only blanks and TABs.
 bool OnlyBlanksAndTabs(std::string_view code);
 
-// The code part is only a line number: blanks and TABs, one or more decimal
-// digits, blanks and TABs.
-bool IsLineNumber(std::string_view code);
-
-// 0-based index where the statement holding line[at] begins: just after the
-// last colon before it that is not inside double-quoted text, else 0.
-size_t StatementStart(std::string_view line, size_t at);
-
-// The statement, past blanks, TABs and a line number, begins with the keyword
-// DATA in any case, not followed by a letter, a digit or a dot (DATAX is a
-// name). Its items run to the next colon outside quotes and hold apostrophes
-// as data.
-bool IsDataStatement(std::string_view statement);
-
 // 1-based position of the first marker that starts a comment: not inside
 // double-quoted text and not inside the items of a DATA statement; 0 when
 // there is none.

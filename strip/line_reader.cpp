@@ -48,8 +48,9 @@ void LineReader::EndAtMark() {
   }
 }
 
-#ifdef __SSE2__
 namespace {
+
+#ifdef __SSE2__
 
 // Bit i set where byte p[i] is a line control, for the 16 bytes at p.
 uint64_t ControlMask16(const char* p) {
@@ -68,9 +69,9 @@ uint64_t ControlMask64(const char* p) {
          ControlMask16(p + 48) << 48;
 }
 
-}  // namespace
 #endif
 
+// The first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
 const char* FindLineControl(const char* begin, const char* end) {
   const char* p = begin;
 #ifdef __SSE2__
@@ -86,6 +87,8 @@ const char* FindLineControl(const char* begin, const char* end) {
   while (p < end && !IsLineControl(*p)) ++p;
   return p;
 }
+
+}  // namespace
 
 ClassifiedBytes LineReader::Classified() {
   const std::string_view bytes = input_.Peek();

@@ -87,7 +87,4 @@ class LineReader {
 // end-of-file mark: Ctrl-Z, CR, LF, blank, TAB or NUL.
 bool OnlyPadding(std::string_view bytes);
 
-// Returns the first CR, LF, NUL or Ctrl-Z in [begin, end), or end.
-const char* FindLineControl(const char* begin, const char* end);
-
 }  // namespace strip
