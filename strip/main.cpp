@@ -120,13 +120,8 @@ int RunAll(const strip::CommandLine& line) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A closed standard output must not end the report half-way, and a file
-  // size limit is a full disk, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+// The command line's action; a run's failures are reported by RunOne.
+int Main(int argc, char** argv) {
   const strip::CommandLine line = strip::ParseCommandLine({argv + 1, argv + argc});
   switch (line.action) {
     case strip::Action::kHelp:
@@ -148,4 +143,24 @@ int main(int argc, char** argv) {
   const int status = RunAll(line);
   Request(kSetBreakFlag, 1);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed standard output must not end the report half-way, and a file
+  // size limit is a full disk, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside a file's run: the report all the same, and the
+    // terminal as it was.
+    const std::string report = platform::FailureReport(
+        platform::Failure(platform::FailureNumber::kOutOfMemory, strip::kStepStart));
+    fwrite(report.data(), 1, report.size(), stdout);
+    platform::RestoreBreakKeys();
+    return strip::kNotCompleted;
+  }
 }

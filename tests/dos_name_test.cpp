@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/directory.h"
 #include "platform/failure.h"
 #include "support/temp_dir.h"
 
@@ -92,6 +93,28 @@ TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.number, FailureNumber::kDiskNotReady) << name;
     }
+  }
+}
+
+TEST(DosPlace, SplitsBeforeTheLastComponent) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* component;
+  };
+  const Case cases[] = {
+      {"PROG.BAS", "", "PROG.BAS"},
+      {"SUB\\PROG.BAS", "SUB\\", "PROG.BAS"},
+      {"..\\SRC/P.BAS", "..\\SRC/", "P.BAS"},
+      {"C:PROG.BAS", "C:", "PROG.BAS"},
+      {"c:\\PROG", "c:\\", "PROG"},
+      {"DIR\\", "DIR\\", ""},
+      {"1:X", "", "1:X"},  // no drive letter: the colon is part of the name
+  };
+  for (const Case& c : cases) {
+    const DosPlace place = SplitDosName(c.name);
+    EXPECT_EQ(place.directory, c.directory) << c.name;
+    EXPECT_EQ(place.component, c.component) << c.name;
   }
 }
 

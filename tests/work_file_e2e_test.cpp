@@ -232,7 +232,8 @@ TEST(WorkFile, ASecondUserKeepsTheirOwnFile) {
 // A run without a terminal that can be stopped once its work file has bytes.
 class StoppableRun {
  public:
-  StoppableRun(const std::string& directory, const std::string& name)
+  // data_limit > 0: the run's data segment limit (RLIMIT_DATA) in bytes.
+  StoppableRun(const std::string& directory, const std::string& name, rlim_t data_limit = 0)
       : work_file_(directory + "/temp.dat") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -242,6 +243,8 @@ class StoppableRun {
       const int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
       ResetSignalsForChild();
+      const rlimit limit{data_limit, data_limit};
+      if (data_limit > 0) setrlimit(RLIMIT_DATA, &limit);
       if (chdir(directory.c_str()) == 0) ExecKlovet({name});
       _exit(127);
     }
@@ -363,6 +366,35 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(second.Finish(), 0) << second.output();
   EXPECT_EQ(FileDigest(dir / "b.bak"), b);
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
+}
+
+TEST(WorkFile, RunningOutOfMemoryIsAReport) {
+  // Ever smaller data limits: each run completes, or ends with the report
+  // "Out of memory" and nothing changed, until the program cannot start.
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kText);
+  int completed = 0, reported = 0;
+  for (rlim_t limit = 2 << 20; limit > (64 << 10); limit -= 16 << 10) {
+    StoppableRun run(dir.path(), "prog.bas", limit);
+    const int status = run.Finish();
+    // Below what the libraries need to load (127), or the C++ runtime to
+    // raise anything at all (134): the limits above were all reports.
+    if (status == 127 || (status == 134 && reported > 0)) break;
+    if (status == 0) {
+      ++completed;
+      ASSERT_EQ(ReadFile(dir / "prog.bas"), kFiltered) << limit;
+      unlink((dir / "prog.bas").c_str());
+      rename((dir / "prog.bak").c_str(), (dir / "prog.bas").c_str());
+      continue;
+    }
+    ++reported;
+    ASSERT_EQ(status, 1) << limit;
+    ASSERT_EQ(ReportText(run.output()), "Out of memory") << limit << ": " << run.output();
+    ASSERT_EQ(Names(dir.path()), std::vector<std::string>{"prog.bas"}) << limit;
+    ASSERT_EQ(ReadFile(dir / "prog.bas"), kText) << limit;
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_GT(reported, 0);
 }
 
 TEST(WorkFile, LimitsEndInAReport) {
