@@ -15,23 +15,29 @@
 namespace platform {
 namespace {
 
-// The libraries report each refusal through this; the first device failure
-// is kept, every other refusal only counted.
-struct Refusals {
-  error_context context;
-  int device_error;
-  int count;
-};
-
-void NoteRefusal(error_context* context, const char*, ...) {
-  const int error = errno;
-  Refusals* refusals = reinterpret_cast<Refusals*>(context);
-  ++refusals->count;
-  if (refusals->device_error == 0 && IsDeviceFailure(error)) refusals->device_error = error;
+// Errors that say an attribute or ACL cannot be read or set here (not
+// permitted, not supported, not valid or too large), as against a failure
+// of the host or its device.
+bool Refusal(int error) {
+  return error == EPERM || error == EACCES || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EINVAL || error == E2BIG || error == ERANGE || error == ENODATA;
 }
 
-Refusals NoRefusals() {
-  return {{NoteRefusal, nullptr, nullptr}, 0, 0};
+// The libraries report each error through this: the first that is no
+// refusal is kept.
+struct Errors {
+  error_context context;
+  int failure;
+};
+
+void NoteError(error_context* context, const char*, ...) {
+  const int error = errno;
+  Errors* errors = reinterpret_cast<Errors*>(context);
+  if (errors->failure == 0 && !Refusal(error)) errors->failure = error;
+}
+
+Errors NoErrors() {
+  return {{NoteError, nullptr, nullptr}, 0};
 }
 
 // Owner and group both where the process may, else the group alone, else
@@ -48,16 +54,17 @@ void CopyAttributes(int from_fd, int to_fd) {
   struct stat from;
   if (fstat(from_fd, &from) != 0) FailHost(errno, HostStep::kClose);
   CopyOwner(from, to_fd);
-  // The ACLs are not among these: they follow the mode below.
-  Refusals attributes = NoRefusals();
+  // The attributes this process cannot read or set are left out; the ACLs
+  // are not among them: they follow the mode below.
+  Errors attributes = NoErrors();
   attr_copy_fd("", from_fd, "", to_fd, nullptr, &attributes.context);
-  if (attributes.device_error != 0) FailHost(attributes.device_error, HostStep::kClose);
+  if (attributes.failure != 0) FailHost(attributes.failure, HostStep::kClose);
   // The mode first, for the bits an ACL does not carry; then the ACL, which
   // also replaces one the directory's default ACL gave the new file.
   if (fchmod(to_fd, from.st_mode & 07777) != 0) FailHost(errno, HostStep::kClose);
-  Refusals acl = NoRefusals();
+  Errors acl = NoErrors();
   if (perm_copy_fd("", from_fd, "", to_fd, &acl.context) != 0) {
-    if (acl.device_error != 0) FailHost(acl.device_error, HostStep::kClose);
+    if (acl.failure != 0) FailHost(acl.failure, HostStep::kClose);
     Fail(FailureNumber::kPermissionDenied);
   }
 }

@@ -23,6 +23,7 @@ declare -A text=(
 declare -A numbers=(
   [EIO]="57" [ENOSPC]="61 70" [EROFS]="70" [EACCES]="75" [EPERM]="75 70" [EMFILE]="53 67"
   [EXDEV]="74" [EAGAIN]="70" [ENOLCK]="70 57" [ENOMEM]="7"
+  [EOPNOTSUPP]="70"
 )
 
 # The errors a real device or system gives for each call. (brk is not among
@@ -35,7 +36,7 @@ declare -A errors=(
   [renameat2]="EIO EXDEV EROFS ENOSPC EACCES" [rename]="EIO EXDEV" [link]="EXDEV EIO EPERM"
   [unlink]="EIO EACCES" [lseek]="EIO" [renameat]="EIO EXDEV EROFS ENOSPC EACCES"
   [linkat]="EXDEV EIO EPERM" [unlinkat]="EIO EACCES" [fchown]="EPERM EIO"
-  [flistxattr]="EIO" [fgetxattr]="EIO" [fsetxattr]="EIO EPERM ENOSPC"
+  [flistxattr]="EIO" [fgetxattr]="EIO" [fsetxattr]="EIO EPERM ENOSPC EOPNOTSUPP"
   [mmap]="ENOMEM"
 )
 
