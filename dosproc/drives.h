@@ -9,11 +9,12 @@
 
 namespace dosproc {
 
-// The drive letters in order, always beginning "AB" (C to Y are probed).
+// Returns the drive letters in order, always beginning "AB" (C to Y are
+// probed).
 std::string DriveList();
 
-// The current drive and directory, ending with a backslash: C:\ or C:\WORK\,
-// as long as the host's path. A directory that DOS cannot name (removed, or
+// Returns the current drive and directory, ending with a backslash: C:\ or
+// C:\WORK\, as long as the host's path. A directory that DOS cannot name (removed, or
 // a host name with a backslash in it) gives the root, C:\.
 std::string CurrentDirectory();
 

@@ -32,17 +32,18 @@ class SegmentBytes {
   SegmentBytes(const SegmentBytes&) = delete;
   SegmentBytes& operator=(const SegmentBytes&) = delete;
 
-  // The data segment, for ds or es.
+  // Returns the data segment, for ds or es.
   uint16_t segment() const;
-  // Where the bytes start in it, for dx, si or bx.
+  // Returns where the bytes start in it, for dx, si or bx.
   uint16_t offset() const { return offset_; }
+  // Returns the length of the stretch.
   size_t size() const { return size_; }
 
-  // The bytes there now, all of them.
+  // Returns the bytes there now, all of them.
   std::string Read() const;
-  // The bytes there now up to the first zero byte, or all of them.
+  // Returns the bytes there now up to the first zero byte, or all of them.
   std::string ReadAsciiz() const;
-  // Puts `bytes` at the start of the stretch; bytes past its end are dropped.
+  // Puts bytes at the start of the stretch; bytes past its end are dropped.
   void Write(const std::string& bytes);
 
  private:
