@@ -6,6 +6,7 @@
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
@@ -49,7 +50,7 @@ std::string CompleteSource(const std::string& from) {
 
 // Request 3Dh (open for reading) for a name.
 Registers OpenForReading(const std::string& name) {
-  platform::SegmentBuffer asciiz(name, true);
+  SegmentBytes asciiz(name + '\0');
   Registers in{};
   in.ax = kOpenForReading;
   in.ds = DataSegment();
@@ -149,7 +150,7 @@ int16_t FreeSpace(std::string& drive, const std::string& place, double needed) {
   if (!Listed(letter)) return Room::kNoSuchDrive;
   const uint16_t number = static_cast<uint16_t>(platform::DriveNumber(letter[0]));
   if (CheckDrive(drive) == CheckDriveResult::kNotReady) return Room::kDriveNotReady;
-  platform::SegmentBuffer asciiz(place, true);
+  SegmentBytes asciiz(place + '\0');
   Registers in{};
   in.ax = kGetFreeSpace;
   in.dx = number;

@@ -4,6 +4,7 @@
 
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
 #include "platform/drive_letter.h"
@@ -45,7 +46,7 @@ bool Verify(int drive) {
 }
 
 bool ChangeTo(const std::string& path) {
-  platform::SegmentBuffer asciiz(path, true);
+  SegmentBytes asciiz(path + '\0');
   Registers in{};
   in.ax = kChangeDirectory;
   in.ds = DataSegment();
@@ -66,7 +67,7 @@ std::string DirectoryToReturnTo() {
 std::string DriveList() {
   std::string drives = "AB";
   for (uint16_t drive = kFirstProbed; drive <= kLastProbed; ++drive) {
-    platform::SegmentBuffer buffer(std::string(kProbeBuffer, ' '));
+    SegmentBytes buffer(std::string(kProbeBuffer, ' '));
     Registers in{};
     in.ax = kGetCurrentDirectory;
     in.dx = drive;
@@ -79,7 +80,7 @@ std::string DriveList() {
 
 bool NamedCurrentDirectory(std::string& text) {
   const uint16_t drive = CurrentDriveNumber();
-  platform::SegmentBuffer buffer(std::string(kPathBuffer, ' '));
+  SegmentBytes buffer(std::string(kPathBuffer, ' '));
   Registers in{};
   in.ax = kGetCurrentDirectory;
   in.cx = static_cast<uint16_t>(kPathBuffer);
@@ -87,7 +88,7 @@ bool NamedCurrentDirectory(std::string& text) {
   in.ds = DataSegment();
   in.si = buffer.offset();
   const bool answered = !CarrySet(Request(kDosServices, in));
-  std::string path = answered ? buffer.Contents() : std::string();
+  std::string path = answered ? buffer.Read() : std::string();
   path.resize(std::min(path.find('\0'), path.size()));
   const std::string root = std::string(1, platform::DriveLetter(drive)) + ":\\";
   text = path.empty() ? root : root + path + "\\";

@@ -1,6 +1,7 @@
 #include "dosproc/registers.h"
 
 #include "dosproc/request.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
 
@@ -34,7 +35,7 @@ void CallInterrupt(int16_t& number, const Registers& in, Registers& out) {
 
 int16_t FileExists(const std::string& name) {
   Registers in{};
-  platform::SegmentBuffer asciiz(name, true);
+  SegmentBytes asciiz(name + '\0');
   in.ax = kGetAttributes;
   in.ds = DataSegment();
   in.dx = asciiz.offset();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "dosproc/registers.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/break_keys.h"
 #include "platform/dos_machine.h"
 #include "platform/failure.h"
@@ -141,8 +142,8 @@ void CallCatching(const Request& request) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InTempTree tree({"PROG.BAS", "Sub/", "Sub/File.BAS", "Game.Bas"});
   const size_t count = size > kHeader ? std::min(size - kHeader, kMaxSegmentBytes) : 0;
-  const platform::SegmentBuffer bytes(
-      std::string(reinterpret_cast<const char*>(data) + size - count, count), true);
+  const dosproc::SegmentBytes bytes(
+      std::string(reinterpret_cast<const char*>(data) + size - count, count) + '\0');
   CallCatching(Decode(data, size, bytes.offset()));
   if (platform::BreakKeysSuppressed()) platform::RestoreBreakKeys();
   return 0;

@@ -136,26 +136,4 @@ uint64_t DosMachine::RequestCount(uint8_t interrupt, uint8_t function) const {
   return found == counts_.end() ? 0 : found->second;
 }
 
-SegmentBuffer::SegmentBuffer(const std::string& bytes, bool zero_terminated)
-    : size_(bytes.size() + (zero_terminated ? 1 : 0)) {
-  DosMachine& machine = DosMachine::Instance();
-  offset_ = machine.Allocate(size_);
-  machine.WriteBytes(DosMachine::kDataSegment, offset_, bytes.data(), bytes.size());
-  if (zero_terminated) {
-    const char zero = 0;
-    machine.WriteBytes(DosMachine::kDataSegment, static_cast<uint16_t>(offset_ + bytes.size()),
-                       &zero, 1);
-  }
-}
-
-SegmentBuffer::~SegmentBuffer() {
-  DosMachine::Instance().Release(offset_);
-}
-
-std::string SegmentBuffer::Contents() const {
-  std::string bytes(size_, '\0');
-  DosMachine::Instance().ReadBytes(DosMachine::kDataSegment, offset_, bytes.data(), size_);
-  return bytes;
-}
-
 }  // namespace platform

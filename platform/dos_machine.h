@@ -109,22 +109,4 @@ class DosMachine {
   std::map<uint16_t, uint64_t> counts_;
 };
 
-// Fills a scratch area with a copy of bytes (plus a zero byte when asked) and
-// gives it back when it goes out of scope.
-class SegmentBuffer {
- public:
-  explicit SegmentBuffer(const std::string& bytes, bool zero_terminated = false);
-  ~SegmentBuffer();
-  SegmentBuffer(const SegmentBuffer&) = delete;
-  SegmentBuffer& operator=(const SegmentBuffer&) = delete;
-
-  uint16_t offset() const { return offset_; }
-  // Returns the bytes now in the area.
-  std::string Contents() const;
-
- private:
-  uint16_t offset_;
-  size_t size_;
-};
-
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dosproc/registers.h"
+#include "dosproc/segment_bytes.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -47,7 +48,7 @@ Registers Dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
 
 // A request that hands DOS an ASCIIZ name in ds:dx.
 Registers DosName(uint16_t ax, const std::string& name) {
-  platform::SegmentBuffer asciiz(name, true);
+  dosproc::SegmentBytes asciiz(name + '\0');
   Registers in{};
   in.ax = ax;
   in.ds = DataSegment();
@@ -67,7 +68,7 @@ struct DirectoryAnswer {
 // 47h with a buffer longer than DOS's 64 bytes, its length named in cx.
 DirectoryAnswer AskDirectory(uint16_t drive) {
   constexpr uint16_t kBuffer = 16384;
-  platform::SegmentBuffer buffer(std::string(kBuffer, ' '));
+  dosproc::SegmentBytes buffer(std::string(kBuffer, ' '));
   Registers in{};
   in.ax = 0x4700;
   in.cx = kBuffer;
@@ -75,7 +76,7 @@ DirectoryAnswer AskDirectory(uint16_t drive) {
   in.ds = DataSegment();
   in.si = buffer.offset();
   const Registers out = Raise(0x21, in);
-  const std::string bytes = buffer.Contents();
+  const std::string bytes = buffer.Read();
   return {out, bytes.substr(0, bytes.find('\0'))};
 }
 
