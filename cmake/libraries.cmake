@@ -5,6 +5,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/break_keys.cpp
     platform/channels.cpp
     platform/cp437.cpp
+    platform/directory_listing.cpp
     platform/directory.cpp
     platform/dos_core_services.cpp
     platform/dos_drive_services.cpp

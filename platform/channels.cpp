@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/directory.h"
 #include "platform/dos_name.h"
@@ -130,8 +131,14 @@ void Channel::Spill(std::string_view bytes) {
     Fail(failure);
 }
 
-void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
+void Channel::Reset() {
+  std::vector<char> buffer = std::move(buffer_);
   *this = Channel();
+  buffer_ = std::move(buffer);
+}
+
+void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
+  Reset();
   fd_ = fd;
   mode_ = mode;
   device_ = info.st_dev;
@@ -291,7 +298,7 @@ FailureNumber ChannelTable::TryClose(int number) {
   // The descriptor is closed even when the last write fails; that failure wins.
   FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
   const int fd = channel.fd_;
-  channel = Channel();
+  channel.Reset();
   if (close(fd) != 0 && errno != EINTR && failure == kNone)
     failure = HostFailureNumber(errno, HostStep::kClose);
   return failure;

@@ -101,6 +101,9 @@ class Channel {
  private:
   friend class ChannelTable;
   void Attach(int fd, ChannelMode mode, const struct stat& info);
+  // Back to a closed channel; the buffer's memory stays for the next file,
+  // so stripping many files allocates and clears it once.
+  void Reset();
   void Refill();
   void Spill(std::string_view bytes);
   // Writes the buffer out; returns the failure, or kNone.

@@ -38,7 +38,9 @@ struct Match {
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
 // match in byte order.
-Match FindInDirectory(int at, const std::string& dir, const std::string& component) {
+// The listing kept of the directory answers most looks for a name it lacks.
+Match FindInDirectory(DirectoryListing& kept, int at, const std::string& dir,
+                      const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
   for (const std::string* spelling : {&component, &wanted}) {
@@ -47,6 +49,7 @@ Match FindInDirectory(int at, const std::string& dir, const std::string& compone
       return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
+  if (kept.Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent) return {"", ENOENT};
   const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
   if (stream == nullptr) {
@@ -152,7 +155,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       if (last) return {path, true, 0};
       continue;
     }
-    Match match = FindInDirectory(AT_FDCWD, path, component);
+    Match match = FindInDirectory(listing_, AT_FDCWD, path, component);
     const MetKey key(path, DosUpper(component));
     if (match.error == 0) {
       met_.Note(key, match.name);
@@ -176,7 +179,7 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
                              const std::string& component) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
-  const Match match = FindInDirectory(dir_fd, "", component);
+  const Match match = FindInDirectory(listing_, dir_fd, "", component);
   const MetKey key(dir_path, DosUpper(component));
   if (match.error == 0) {
     met_.Note(key, match.name);

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/directory_listing.h"
+
 namespace platform {
 
 struct HostName {
@@ -60,6 +62,7 @@ class DosNames {
 
  private:
   MetNames met_;
+  DirectoryListing listing_;
 };
 
 // Notes the host's current directory and makes it current again when it

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 #include "platform/directory.h"
 #include "platform/failure.h"
@@ -83,6 +86,42 @@ TEST_F(DosNameTest, RemembersOnlyTheLastNamesItMet) {
   unlink((dir_ / last).c_str());
   EXPECT_EQ(names_.Resolve(game).path, dir_ / "Sub/game.bas");
   EXPECT_EQ(names_.Resolve(dir_.path() + "/" + DosUpper(last)).path, dir_ / last);
+}
+
+// The listing kept of a directory follows every entry another process makes,
+// renames or removes there, so a look for a name in another case is right
+// each time, in a directory large enough that a scan would cost.
+TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
+  for (int i = 0; i < 2000; ++i) WriteFile(dir_ / (std::to_string(i) + ".bas"), "");
+  const std::string dos = dir_.path() + "/PROG.BAK";
+  auto by_other = [](const std::function<void()>& change) {
+    const pid_t child = fork();
+    if (child == 0) {
+      change();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  };
+  struct Step {
+    std::function<void()> change;
+    bool exists;
+    std::string host;
+  };
+  const Step steps[] = {
+      {[] {}, false, "prog.bak"},
+      {[&] { WriteFile(dir_ / "Prog.Bak", "b"); }, true, "Prog.Bak"},
+      {[&] { WriteFile(dir_ / "PROG.bak", "b"); }, true, "PROG.bak"},
+      {[&] { rename((dir_ / "PROG.bak").c_str(), (dir_ / "other").c_str()); }, true, "Prog.Bak"},
+      {[&] { unlink((dir_ / "Prog.Bak").c_str()); }, false, "Prog.Bak"},
+      {[&] { rename((dir_ / "other").c_str(), (dir_ / "prog.BAK").c_str()); }, true, "prog.BAK"},
+  };
+  for (const Step& step : steps) {
+    by_other(step.change);
+    const HostName host = names_.Resolve(dos);
+    EXPECT_EQ(host.exists, step.exists) << step.host;
+    EXPECT_EQ(host.path, dir_ / step.host);
+  }
 }
 
 TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {

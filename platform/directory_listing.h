@@ -1,0 +1,50 @@
+// Which upper-cased names a directory holds, read once and then kept up to
+// date by the host's notices of every entry made, removed or moved there, so
+// that asking a large directory for a name it lacks needs no scan.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+class DirectoryListing {
+ public:
+  enum class Answer {
+    kAbsent,   // no entry has this name without regard to case
+    kPresent,  // an entry may have it: the caller scans for its spelling
+    kUnknown,  // no listing could be kept here: the caller scans
+  };
+
+  DirectoryListing() = default;
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // Whether the directory `dir` (a path from the directory open as `at`, "."
+  // for that one) holds an entry whose upper-cased name is `upper`. Lists
+  // the directory when it is not the one listed last. Only local file
+  // systems are listed, where every change is noticed.
+  Answer Holds(int at, const std::string& dir, const std::string& upper);
+
+ private:
+  // Lists the directory with this identity afresh; false when it cannot be kept.
+  bool List(int at, const std::string& dir, dev_t device, ino_t inode);
+  // Applies the notices waiting; false when the listing is no longer whole.
+  bool CatchUp();
+  void Count(const char* name, int step);
+  void Forget();
+
+  int notices_ = -1;  // the notification descriptor
+  int watch_ = -1;
+  bool whole_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  // Entries by the hash of their upper-cased name.
+  std::unordered_map<uint64_t, uint32_t> names_;
+};
+
+}  // namespace platform
