@@ -86,13 +86,16 @@ bool DirectoryListing::CatchUp() {
 
 bool DirectoryListing::List(int at, const std::string& dir, dev_t device, ino_t inode) {
   Forget();
-  if (notices_ < 0) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (notices_ < 0) return false;
   const int fd = openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   if (fstat(fd, &info) != 0 || info.st_dev != device || info.st_ino != inode ||
       !LocalFileSystem(fd)) {
+    close(fd);
+    return false;
+  }
+  if (notices_ < 0) notices_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notices_ < 0) {
     close(fd);
     return false;
   }
