@@ -30,7 +30,9 @@ using Registers = platform::Registers;
 // interrupt left in `out`. A number outside 0 to 255 becomes -1 and nothing
 // else happens. A segment of -1 (FFFFh) in `in` keeps its current value.
 // Names and buffers go in the data segment through SegmentBytes; a request
-// writes no more than the buffer it names (64 bytes for 47h). Throws what
+// writes no more than the buffer it names (64 bytes for 47h, or the longer
+// length in cx), and never past the end of the SegmentBytes that holds the
+// address, whatever cx still holds. Throws what
 // DOS's critical error would end the program with: kDiskNotReady for a name
 // on drive A or B, the device's failure (kDeviceIoError, kDiskMediaError,
 // ...) when the host cannot read a directory on the way.

@@ -13,7 +13,7 @@ namespace dosproc {
 // Hand segment() and offset() to CallInterrupt in ds and dx (or si), then
 // read what the service left. The stretch is given back when the object goes
 // out of scope; a request never writes past the size the request names
-// (64 bytes for 47h).
+// (64 bytes for 47h), nor past the end of the stretch.
 //
 //   dosproc::SegmentBytes buffer(std::string(64, ' '));
 //   dosproc::Registers in{}, out{};

@@ -161,9 +161,11 @@ void ChangeDirectory(DosMachine& machine, Registers& r) {
 }
 
 // dl: the drive; ds:si receives the ASCIIZ path, in DOS's buffer of 64
-// bytes, or in a longer one whose length cx names (cx 0: DOS's). A path that
-// does not fit, or that DOS cannot name, is "path not found" and nothing is
-// written. Drives A and B answer their root from memory, without a disk.
+// bytes, or in a longer one whose length cx names (cx 0: DOS's). Never past
+// the end of the area that holds ds:si: a cx left over from another request
+// does not stretch a 64-byte buffer. A path that does not fit, or that DOS
+// cannot name, is "path not found" and nothing is written. Drives A and B
+// answer their root from memory, without a disk.
 void GetCurrentDirectory(DosMachine& machine, Registers& r) {
   const uint8_t drive = LowByte(r.dx);
   std::string text;
@@ -174,7 +176,8 @@ void GetCurrentDirectory(DosMachine& machine, Registers& r) {
   } else if (!IsFloppyNumber(drive)) {
     return SetError(r, kDosInvalidDrive);
   }
-  const size_t buffer = std::max<size_t>(r.cx, kDosPathBuffer);
+  size_t buffer = std::max<size_t>(r.cx, kDosPathBuffer);
+  if (const size_t area = machine.AreaRoom(r.ds, r.si); area != 0) buffer = std::min(buffer, area);
   if (text.size() + 1 > buffer) return SetError(r, kDosPathNotFound);
   if (!machine.WriteBytes(r.ds, r.si, text.c_str(), text.size() + 1))
     return SetError(r, kDosInvalidAddress);

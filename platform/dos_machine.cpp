@@ -131,6 +131,13 @@ void DosMachine::Release(uint16_t offset) {
   top_ = areas_.empty() ? kFirstFree : areas_.back().second;
 }
 
+size_t DosMachine::AreaRoom(uint16_t segment, uint16_t offset) const {
+  if (segment != kDataSegment) return 0;
+  for (const auto& [start, end] : areas_)
+    if (offset >= start && offset < end) return end - offset;
+  return 0;
+}
+
 uint64_t DosMachine::RequestCount(uint8_t interrupt, uint8_t function) const {
   auto found = counts_.find(CountKey(interrupt, function));
   return found == counts_.end() ? 0 : found->second;

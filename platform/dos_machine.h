@@ -93,6 +93,9 @@ class DosMachine {
   // Release gives back the area at offset, in any order.
   uint16_t Allocate(size_t count);
   void Release(uint16_t offset);
+  // Returns how many bytes from offset on belong to the area given out that
+  // holds offset, or 0 when no area holds it.
+  size_t AreaRoom(uint16_t segment, uint16_t offset) const;
 
   // Returns how many requests of interrupt/function (ah) were answered.
   uint64_t RequestCount(uint8_t interrupt, uint8_t function) const;

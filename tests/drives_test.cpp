@@ -217,24 +217,30 @@ TEST_F(DrivesTest, AHostDirectoryWithABackslashIsNeverSplit) {
 }
 
 // 47h writes DOS's 64 bytes at most: a longer directory is "path not found"
-// and the bytes after the buffer stay as they were.
+// and the bytes after the buffer stay as they were, also when cx still holds
+// a count from another request (36h leaves the bytes per sector there).
 TEST_F(DrivesTest, CurrentDirectoryRequestKeepsToItsBuffer) {
   const std::string guard_bytes(16, '\xA5');
-  for (size_t length : {63, 64, 90}) {
-    SCOPED_TRACE(length);
+  struct Case {
+    size_t length;  // of the directory's DOS text
+    uint16_t cx;
+  };
+  for (const Case& c : {Case{63, 0}, Case{64, 0}, Case{90, 0}, Case{63, 512}, Case{90, 512}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " cx " << c.cx);
     // The DOS text is the host path without its leading slash.
-    const std::string host = dir_.path() + "/" + std::string(length - dir_.path().size(), 'd');
-    ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+    const std::string host = dir_.path() + "/" + std::string(c.length - dir_.path().size(), 'd');
+    mkdir(host.c_str(), 0755);
     ASSERT_EQ(chdir(host.c_str()), 0);
     SegmentBytes buffer(std::string(64, ' '));
     SegmentBytes guard(guard_bytes);
     Registers in{}, out{};
     in.ax = 0x4700;
+    in.cx = c.cx;
     in.ds = buffer.segment();
     in.si = buffer.offset();
     int16_t number = 0x21;
     CallInterrupt(number, in, out);
-    const bool fits = length < 64;
+    const bool fits = c.length < 64;
     EXPECT_EQ(out.flags & 1, fits ? 0 : 1);
     if (!fits) {
       EXPECT_EQ(out.ax, 3);
