@@ -169,6 +169,12 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
                    const std::string& from_drive, const std::string& to_drive) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   channels.OpenBinary(kSourceChannel, from);
+  // A source that could be opened for writing only cannot be read: refused
+  // before the destination is made.
+  if (!channels[kSourceChannel].readable()) {
+    channels.CloseAll();
+    platform::Fail(platform::FailureNumber::kPathFileAccessError);
+  }
   channels.OpenBinary(kCopyChannel, to);
   platform::Channel& source = channels[kSourceChannel];
   platform::Channel& copy = channels[kCopyChannel];

@@ -27,7 +27,8 @@ struct CopyFileResult {
 // platform::Failure, with every channel closed, when a file operation itself
 // fails (platform::FailureNumber): kPathNotFound (no destination directory),
 // kFileAlreadyOpen (channel 1 or 2 in use), kPathFileAccessError (a
-// directory, FIFO or device, or a destination that can only be read),
+// directory, FIFO or device, a source that cannot be read, or a destination
+// that can only be read),
 // kDiskNotReady (a name on drive A or B), kPermissionDenied, kDeviceIoError
 // and the other failures of the host.
 int16_t CopyFile(const std::string& source, const std::string& destination);

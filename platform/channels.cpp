@@ -76,16 +76,19 @@ bool WriteRefused(int error) {
 // Opens an existing file in binary mode: read and write, else write only,
 // else read only. A file without its owner's write bit is read-only.
 // O_NONBLOCK: a FIFO or device is refused afterwards, never waited on.
-int OpenExistingBinary(const std::string& path, const struct stat& info, bool& writable) {
+int OpenExistingBinary(const std::string& path, const struct stat& info, bool& writable,
+                       bool& readable) {
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  writable = true;
+  writable = readable = true;
   if (OwnerMayWrite(info)) {
     for (int access : {O_RDWR, O_WRONLY}) {
       const int fd = open(path.c_str(), access | kFlags);
+      readable = access == O_RDWR;
       if (fd >= 0 || !WriteRefused(errno)) return fd;
     }
   }
   writable = false;
+  readable = true;
   return open(path.c_str(), O_RDONLY | kFlags);
 }
 
@@ -271,12 +274,12 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
   struct stat info;
   int fd;
-  bool created = false, writable = true;
+  bool created = false, writable = true, readable = true;
   if (host.exists) {
     if (stat(host.path.c_str(), &info) != 0) FailHost(errno, HostStep::kOther);
     if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError);
     if (HasOpen(info)) Fail(kFileAlreadyOpen);
-    fd = OpenExistingBinary(host.path, info, writable);
+    fd = OpenExistingBinary(host.path, info, writable, readable);
   } else {
     fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
               0666);
@@ -290,6 +293,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   channel.Attach(fd, ChannelMode::kBinary, info);
   channel.created_ = created;
   channel.writable_ = writable;
+  channel.readable_ = readable;
 }
 
 FailureNumber ChannelTable::TryClose(int number) {

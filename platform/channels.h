@@ -97,6 +97,8 @@ class Channel {
   bool created() const { return created_; }
   // Returns false for a binary channel that could be opened for reading only.
   bool writable() const { return writable_; }
+  // Returns false for a binary channel that could be opened for writing only.
+  bool readable() const { return readable_; }
 
  private:
   friend class ChannelTable;
@@ -116,6 +118,7 @@ class Channel {
   ino_t inode_ = 0;
   bool created_ = false;
   bool writable_ = true;
+  bool readable_ = true;
   int64_t position_ = 0;
   std::vector<char> buffer_;
   size_t begin_ = 0;

@@ -42,7 +42,8 @@ constexpr HostErrorRow kHostErrors[] = {
     {EPERM, kAnyStep, kPathFileAccessError},
     {EISDIR, kAnyStep, kPathFileAccessError},
     {ELOOP, kAnyStep, kPathFileAccessError},
-    {ENAMETOOLONG, kAnyStep, kBadFileName},  // name too long or invalid
+    {EBADF, kAnyStep, kPathFileAccessError},  // a file opened without the access the step needs
+    {ENAMETOOLONG, kAnyStep, kBadFileName},   // name too long or invalid
     {EINVAL, kAnyStep, kBadFileName},
     {EILSEQ, kAnyStep, kBadFileName},
     {EEXIST, kAnyStep, kFileAlreadyExists},

@@ -406,6 +406,38 @@ TEST_F(CopyFileTest, AReadOnlyDestinationGives75) {
   }
 }
 
+// A source that the caller may only write, or not open at all, is refused
+// with 75 before the destination is made; nothing stays open, and the next
+// copy works. The copies run as a second user, in a child.
+TEST_F(CopyFileTest, ASourceThatCannotBeReadGives75) {
+  constexpr uid_t kUser = 4321;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(work_.c_str(), 0777), 0);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool users_own;
+  };
+  for (const Case& c : {Case{"writeonly.bin", 0200, true}, Case{"closed.bin", 0000, false}}) {
+    const std::string path = work_ + "/" + c.name;
+    WriteFile(path, "secret");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.users_own) {
+      ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
+    }
+    const int result = InChildWithin(10, [&c] {
+      if (setgid(kUser) != 0 || setuid(kUser) != 0) return 97;
+      const platform::FailureNumber failure =
+          FailureOf([&c] { CopyFile(platform::DosUpper(c.name), "OUT.BIN"); });
+      if (!NothingOpen() || Exists("out.bin")) return 98;
+      if (CopyFile("SRC.BIN", "NEXT.BIN") != Copy::kCopied) return 96;
+      unlink("next.bin");
+      return static_cast<int>(failure);
+    });
+    EXPECT_EQ(result, static_cast<int>(kPathFileAccessError)) << c.name;
+  }
+}
+
 // A program that is running is read like a read-only file, and is never
 // written over.
 TEST_F(CopyFileTest, ARunningProgramIsCopiedButNotWrittenOver) {

@@ -50,6 +50,8 @@ TEST(HostError, MapsHostErrorsToFailureNumbers) {
       {EXDEV, HostStep::kRename, kRenameAcrossDisks},
       {EEXIST, HostStep::kRename, kFileAlreadyExists},
       {EACCES, HostStep::kOpenInput, kPathFileAccessError},
+      {EBADF, HostStep::kRead, kPathFileAccessError},
+      {EBADF, HostStep::kWrite, kPathFileAccessError},
       {EWOULDBLOCK, HostStep::kCreateWork, kPermissionDenied},
       {ENOMEDIUM, HostStep::kRead, kDiskNotReady},
       {EHWPOISON, HostStep::kRead, kDeviceIoError},
