@@ -73,8 +73,38 @@ Window ReadWindow(const char* p, size_t count) {
 #endif
 
 constexpr char kColon = ':';
-constexpr const char* kBlanks = " \t";
-constexpr const char* kDigits = "0123456789";
+
+bool IsBlankOrTab(char c) {
+  return c == kBlank || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The index of the first byte at or after at that is not a blank or TAB (a
+// digit), or text's size.
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && IsBlankOrTab(text[at])) ++at;
+  return at;
+}
+size_t SkipDigits(std::string_view text, size_t at) {
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at;
+}
+
+// Where a statement's keyword stands: past blanks, TABs, a line number and
+// blanks and TABs again.
+size_t KeywordStart(std::string_view statement) {
+  return SkipBlanks(statement, SkipDigits(statement, SkipBlanks(statement, 0)));
+}
+
+// Whether the keyword of statement (as upper case letters) stands at at.
+bool KeywordAt(std::string_view statement, size_t at, std::string_view keyword) {
+  if (statement.size() - at < keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i)
+    if ((statement[at + i] & ~0x20) != keyword[i]) return false;
+  return true;
+}
 
 // A byte that goes on with a name: a letter, a digit or a dot.
 bool IsNameByte(char c) {
@@ -84,8 +114,9 @@ bool IsNameByte(char c) {
 
 // After the marker that starts at 1-based position pos, blanks skipped.
 bool IsMetacommand(std::string_view line, size_t pos) {
-  const size_t start = line.find_first_not_of(kBlank, pos + 2);
-  return start != std::string_view::npos && line[start] == kMetacommand;
+  size_t start = pos + 2;
+  while (start < line.size() && line[start] == kBlank) ++start;
+  return start < line.size() && line[start] == kMetacommand;
 }
 
 }  // namespace
@@ -111,7 +142,7 @@ size_t MarkerPos(std::string_view line) {
 }
 
 bool OnlyBlanksAndTabs(std::string_view code) {
-  return code.find_first_not_of(kBlanks) == std::string_view::npos;
+  return SkipBlanks(code, 0) == code.size();
 }
 
 namespace {
@@ -119,11 +150,9 @@ namespace {
 // The code part is only a line number: blanks and TABs, one or more decimal
 // digits, blanks and TABs.
 bool IsLineNumber(std::string_view code) {
-  const size_t digits = code.find_first_not_of(kBlanks);
-  if (digits == std::string_view::npos) return false;
-  const size_t after = code.find_first_not_of(kDigits, digits);
-  if (after == digits) return false;
-  return after == std::string_view::npos || OnlyBlanksAndTabs(code.substr(after));
+  const size_t digits = SkipBlanks(code, 0);
+  const size_t after = SkipDigits(code, digits);
+  return after > digits && SkipBlanks(code, after) == code.size();
 }
 
 // 0-based index where the statement holding line[at] begins: just after the
@@ -148,15 +177,8 @@ size_t StatementStart(std::string_view line, size_t at) {
 // name). Its items run to the next colon outside quotes and hold apostrophes
 // as data.
 bool IsDataStatement(std::string_view statement) {
-  size_t at = statement.find_first_not_of(kBlanks);
-  if (at == std::string_view::npos) return false;
-  at = statement.find_first_not_of(kDigits, at);
-  if (at == std::string_view::npos) return false;
-  at = statement.find_first_not_of(kBlanks, at);
-  if (at == std::string_view::npos || statement.size() - at < 4) return false;
-  char keyword[4];
-  for (size_t i = 0; i < 4; ++i) keyword[i] = static_cast<char>(statement[at + i] & ~0x20);
-  if (std::string_view(keyword, 4) != "DATA") return false;
+  const size_t at = KeywordStart(statement);
+  if (!KeywordAt(statement, at, "DATA")) return false;
   // DATAX and DataFile$ are names.
   return statement.size() == at + 4 || !IsNameByte(statement[at + 4]);
 }
@@ -192,16 +214,9 @@ size_t CommentMarkerPos(std::string_view line) {
 }
 
 bool IsRemStatement(std::string_view statement) {
-  size_t at = statement.find_first_not_of(kBlanks);
-  if (at == std::string_view::npos) return false;
-  at = statement.find_first_not_of(kDigits, at);
-  if (at == std::string_view::npos) return false;
-  at = statement.find_first_not_of(kBlanks, at);
-  if (at == std::string_view::npos || statement.size() - at < 3) return false;
-  char keyword[3];
-  for (size_t i = 0; i < 3; ++i) keyword[i] = static_cast<char>(statement[at + i] & ~0x20);
-  if (std::string_view(keyword, 3) != "REM") return false;
-  return statement.size() == at + 3 || statement[at + 3] == kBlank || statement[at + 3] == '\t';
+  const size_t at = KeywordStart(statement);
+  if (!KeywordAt(statement, at, "REM")) return false;
+  return statement.size() == at + 3 || IsBlankOrTab(statement[at + 3]);
 }
 
 size_t CommentApostrophePos(std::string_view line) {
@@ -232,13 +247,14 @@ namespace {
 Filtered FilterEveryComment(std::string_view line) {
   const size_t pos = CommentApostrophePos(line);
   if (pos == 0) return {Verdict::kKeep, line};
-  const size_t comment = line.find_first_not_of(kBlank, pos);
-  if (comment != std::string_view::npos && line[comment] == kMetacommand)
-    return {Verdict::kKeep, line};
+  size_t comment = pos;
+  while (comment < line.size() && line[comment] == kBlank) ++comment;
+  if (comment < line.size() && line[comment] == kMetacommand) return {Verdict::kKeep, line};
   const std::string_view code = line.substr(0, pos - 1);
-  const size_t last = code.find_last_not_of(kBlanks);
-  if (last == std::string_view::npos) return {Verdict::kDrop, {}};
-  const std::string_view trimmed = code.substr(0, last + 1);
+  size_t length = code.size();
+  while (length > 0 && IsBlankOrTab(code[length - 1])) --length;
+  if (length == 0) return {Verdict::kDrop, {}};
+  const std::string_view trimmed = code.substr(0, length);
   if (IsLineNumber(code)) return {Verdict::kEmptyComment, trimmed};
   return {Verdict::kCut, trimmed};
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace strip {
 namespace {
 
@@ -87,6 +91,30 @@ constexpr Field kEnds = &ByteClasses::ends;
 constexpr Field kUnusual = &ByteClasses::unusual;
 constexpr Field kMarkers = &ByteClasses::markers;
 constexpr Field kApostrophes = &ByteClasses::apostrophes;
+constexpr Field kLetters = &ByteClasses::letters;
+
+// Whether [p, p + size) holds a colon. Loads 16 bytes at a time: the bytes
+// past the end are readable (a classified buffer has room after it) and do
+// not count.
+bool HasColon(const char* p, size_t size) {
+#ifdef __SSE2__
+  for (size_t at = 0; at < size; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    uint32_t hits =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+    if (size - at < 16) hits &= (uint32_t{1} << (size - at)) - 1;
+    if (hits != 0) return true;
+  }
+  return false;
+#else
+  return std::string_view(p, size).find(':') != std::string_view::npos;
+#endif
+}
+
+// Whether the three bytes at p are R, E, M in any case.
+bool IsRem(const char* p) {
+  return (p[0] & ~0x20) == 'R' && (p[1] & ~0x20) == 'E' && (p[2] & ~0x20) == 'M';
+}
 
 }  // namespace
 
@@ -131,19 +159,50 @@ PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out
     const size_t start = end_before == kNone ? pos : end_before + 2;
     stop = start;
     if (start > pos) result.last_dropped = false;
-    if (scan.Has(kUnusual, event) || mode == CommentMode::kAll) break;
+    if (scan.Has(kUnusual, event)) break;
     const size_t end = scan.Next(kEnds, event + 1);
     if (end == size || scan.Has(kUnusual, end)) break;
-    // The first marker outside quoted text.
+    // The first marker (apostrophe) outside quoted text.
+    const Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
     size_t marker = event;
     bool quoted = scan.QuotedAt(start, marker);
     while (quoted) {
-      marker = scan.Next(kMarkers, marker + 1);
+      marker = scan.Next(comments, marker + 1);
       if (marker >= end) break;
       quoted = scan.QuotedAt(start, marker);
     }
     pos = end + 2;
     if (marker >= end) {
+      result.last_dropped = false;
+      continue;
+    }
+    if (mode == CommentMode::kAll) {
+      // A metacommand is left to the exact rule.
+      size_t after = marker + 1;
+      while (after < end && base[after] == ' ') ++after;
+      if (after < end && base[after] == '$') break;
+      const Scan::Code code = scan.CodeOf(start, marker);
+      if (code == Scan::Code::kOther) break;
+      if (code == Scan::Code::kBlank) {
+        out.Write(span(run, start));
+        run = pos;
+        ++result.dropped;
+        result.last_dropped = true;
+        continue;
+      }
+      // A second statement is left to the exact rule. A REM statement begins
+      // at the first letter; a line that is one is kept whole.
+      if (HasColon(base + start, marker - start)) break;
+      const size_t letter = scan.Next(kLetters, start);
+      if (IsRem(base + letter)) {
+        if (!IsRemStatement(span(start, end))) break;
+        result.last_dropped = false;
+        continue;
+      }
+      size_t code_end = marker;
+      while (base[code_end - 1] == ' ' || base[code_end - 1] == '\t') --code_end;
+      out.WriteLine(span(run, code_end));
+      run = pos;
       result.last_dropped = false;
       continue;
     }

@@ -45,7 +45,9 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // that is not only blanks and TABs, a "DATA", a comment that may be a
 // metacommand) or does not end inside the buffer, and writes what they
 // leave to out. Throws what the write throws.
-// Under --all every line with an apostrophe needs the exact rule.
+// Under --all the same for the first apostrophe outside quotes: a code part
+// that holds a letter, no "DATA" and no "REM" is cut and loses its trailing
+// blanks and TABs; one of only blanks and TABs is dropped.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,10 @@ struct BufferCase {
   std::string text;
   std::string written;  // what the lines settled from the masks leave
   size_t taken;         // the bytes of those lines
+  CommentMode mode = CommentMode::kMarked;
 };
+
+constexpr CommentMode kAll = CommentMode::kAll;
 
 const BufferCase kBufferCases[] = {
     {"A\r\nB\r\n", "A\r\nB\r\n", 6},
@@ -105,6 +110,16 @@ const BufferCase kBufferCases[] = {
     {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\nB\r\n", 31},
     {"A\r\n:: ' x\r\nB\r\n", "A\r\n", 3},           // a code part of other bytes
     {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},  // NUL
+    // Every apostrophe outside quotes.
+    {"A\r\n'col\r\nB\r\n", "A\r\nB\r\n", 12, kAll},
+    {"X = 1 'c\r\nNEXT'c\r\n  'c\r\n", "X = 1\r\nNEXT\r\n", 24, kAll},
+    {"PRINT \"it's\" 'c\r\nB\r\n", "PRINT \"it's\"\r\nB\r\n", 20, kAll},
+    {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nREM it's ' x\r\nB\r\n", 20, kAll},
+    {"A\r\nX: REM it's\r\nB\r\n", "A\r\n", 3, kAll},      // a second statement
+    {"A\r\nREMARK it's\r\nB\r\n", "A\r\n", 3, kAll},      // not quite a REM
+    {"A\r\n10'c\r\nB\r\n", "A\r\n", 3, kAll},             // a line number
+    {"A\r\nDATA a'b\r\nB\r\n", "A\r\n", 3, kAll},         // DATA
+    {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n", 3, kAll},  // a metacommand
 };
 
 TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
@@ -120,7 +135,7 @@ TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
     out.Keep();
     channels.AttachOutput(2, out.fd());
     const PlainLines plain =
-        FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2]);
+        FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2], c.mode);
     channels.CloseAll();
     EXPECT_EQ(plain.taken, c.taken) << c.text;
     EXPECT_EQ(ReadFile(dir / "out"), c.written) << c.text;
@@ -129,15 +144,17 @@ TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
 
 // The whole loop against the exact rule line by line, on files that mix
 // every kind of line and cross the read buffer's edges.
-std::string LineByLine(const std::string& text) {
+std::string LineByLine(const std::string& text, CommentMode mode, int64_t& counted) {
   std::string out;
+  counted = 0;
   size_t start = 0;
   while (start < text.size() && text[start] != '\x1a') {
     size_t end = text.find_first_of("\r\n\x1a", start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     std::erase(line, '\0');
-    const Filtered filtered = FilterLine(line);
+    const Filtered filtered = FilterLine(line, mode);
+    counted += Counted(filtered.verdict);
     if (filtered.verdict == Verdict::kEmptyComment)
       out.append(filtered.text).append(kEmptyCommentText).append("\r\n");
     else if (filtered.verdict != Verdict::kDrop)
@@ -167,32 +184,48 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
                          std::string("N\0U\r\n", 6).c_str(),
                          " ' $X\r\n",
                          "DATA 1 ' 2\r\n",
-                         "END\r\n"};
+                         "END\r\n",
+                         "'column one\r\n",
+                         "X = 1'c\r\n",
+                         "  REM it's ' x\r\n",
+                         "X: REM it's\r\n",
+                         "10'c\r\n",
+                         "PRINT \"it's\"'c\r\n"};
+  constexpr unsigned kKinds = std::size(kinds);
   std::string text;
-  int64_t dropped = 0;
+  int64_t marked_dropped = 0;  // by the default rule
   for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
-    const std::string kind = i % 12 == 8 ? std::string("N\0U\r\n", 6) : kinds[i % 12];
+    const std::string kind = i % kKinds == 8 ? std::string("N\0U\r\n", 6) : kinds[i % kKinds];
     text += kind;
-    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n") ++dropped;
+    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n") ++marked_dropped;
     if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
   }
   TempDir dir;
   WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
-  platform::DosNames names;
-  platform::ChannelTable channels(names);
-  const platform::Directory directory(names, dir / "in.bas");
-  channels.OpenInput(1, directory, "in.bas");
-  platform::WorkFile out(channels, directory, "out");
-  out.Keep();
-  channels.AttachOutput(2, out.fd());
-  LineReader reader(channels[1]);
-  CountSteps steps;
-  const int64_t next = FilterLines(reader, channels[2], steps);
-  channels.CloseAll();
-  EXPECT_TRUE(ReadFile(dir / "out") == LineByLine(text));
-  EXPECT_EQ(steps.dropped, dropped);
-  EXPECT_EQ(next - 1, dropped);
-  EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+  for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
+    int64_t dropped = 0;
+    const std::string expected = LineByLine(text, mode, dropped);
+    platform::DosNames names;
+    platform::ChannelTable channels(names);
+    const platform::Directory directory(names, dir / "in.bas");
+    channels.OpenInput(1, directory, "in.bas");
+    std::remove((dir / "out").c_str());
+    platform::WorkFile out(channels, directory, "out");
+    out.Keep();
+    channels.AttachOutput(2, out.fd());
+    LineReader reader(channels[1]);
+    CountSteps steps;
+    const int64_t next = FilterLines(reader, channels[2], steps, mode);
+    channels.CloseAll();
+    EXPECT_TRUE(ReadFile(dir / "out") == expected);
+    if (mode == CommentMode::kMarked) {
+      EXPECT_EQ(dropped, marked_dropped);
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(steps.dropped, dropped);
+    EXPECT_EQ(next - 1, dropped);
+    EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+  }
 }
 
 }  // namespace
