@@ -91,6 +91,15 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
           ? (renameat(at, work.name().c_str(), at, backup.input_name.c_str()) == 0 ? 0 : errno)
           : RenameNoReplace(at, work.name(), backup.input_name);
   if (error == 0) {
+    // The work file's name was looked at before: the input's name must now
+    // hold this run's file. When another file was renamed in between, the
+    // input takes its own name back from the backup and the run ends.
+    struct stat placed;
+    if (fstatat(at, backup.input_name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !work.Is(placed)) {
+      renameat(at, backup.backup_name.c_str(), at, backup.input_name.c_str());
+      Fail(kPathFileAccessError);
+    }
     work.Keep();
     return;
   }

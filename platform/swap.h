@@ -28,7 +28,10 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
                   const std::string& backup_dos, const WorkFile& work);
 
 // Renames the work file to the input's name and keeps it; when that fails,
-// undoes the backup before it raises the failure.
+// undoes the backup before it raises the failure. When the input's name then
+// holds another file than work (renamed to the work file's name meanwhile),
+// gives the input its name back from the backup and throws
+// kPathFileAccessError.
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the run that does not put it in place, SIGTERM and SIGHUP included.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -33,6 +34,8 @@ class WorkFile {
   // Whether the name still names this file; throws the host's failure when
   // the name cannot be looked at.
   bool Named() const;
+  // Returns whether info describes this file.
+  bool Is(const struct stat& info) const { return info.st_dev == device_ && info.st_ino == inode_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
 

@@ -368,6 +368,29 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
+TEST(WorkFile, AWorkFileReplacedJustBeforeItsRenameIsTakenBack) {
+  // strace holds the final rename for a second, after the checks and the
+  // backup link; another file takes the work file's name meanwhile. It must
+  // not stay in place of the input.
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "needs strace";
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kText);
+  const std::string command =
+      "cd '" + dir.path() +
+      "' && strace -f -qq -o /dev/null -e inject=renameat:delay_enter=1000000 " + KLOVET_BINARY +
+      " prog.bas </dev/null >out.txt; echo $? >status.txt";
+  std::thread run([&command] { Shell(command); });
+  for (int ms = 0; ms < 10000 && !Exists(dir / "prog.bak"); ++ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WriteFile(dir / "theirs", "their text\r\n");
+  rename((dir / "theirs").c_str(), (dir / "temp.dat").c_str());
+  run.join();
+  EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n");
+  EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error");
+  EXPECT_EQ(ReadFile(dir / "prog.bas"), kText);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.txt", "prog.bas", "status.txt"}));
+}
+
 TEST(WorkFile, RunningOutOfMemoryIsAReport) {
   // Ever smaller data limits: each run completes, or ends with the report
   // "Out of memory" and nothing changed, until the program cannot start.
