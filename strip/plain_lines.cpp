@@ -56,10 +56,11 @@ class Scan {
     return at >= floor ? at : kNone;
   }
 
-  // Whether an odd number of quotes stand in [start, at).
+  // Whether an odd number of quotes stand in [start, at), where byte at is
+  // no quote.
   bool QuotedAt(size_t start, size_t at) const {
     const bool before = start > 0 && Has(&ByteClasses::quoted, start - 1);
-    return Has(&ByteClasses::quoted, at) != (before != Has(&ByteClasses::quotes, at));
+    return Has(&ByteClasses::quoted, at) != before;
   }
 
   enum class Code { kWords, kBlank, kOther };
