@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <map>
 #include <string_view>
@@ -37,19 +38,21 @@ struct Match {
 // The entry of dir (a path taken from the directory open as `at`, "" for
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
-// match in byte order.
-// The listing kept of the directory answers most looks for a name it lacks.
+// match in byte order. The listing kept of the directory answers a look for
+// a name it lacks without asking the host for each spelling.
 Match FindInDirectory(DirectoryListing& kept, int at, const std::string& dir,
                       const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
+  if (wanted.size() <= NAME_MAX &&
+      kept.Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
+    return {"", ENOENT};
   for (const std::string* spelling : {&component, &wanted}) {
     struct stat exact;
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
       return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
-  if (kept.Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent) return {"", ENOENT};
   const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
   if (stream == nullptr) {
