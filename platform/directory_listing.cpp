@@ -21,6 +21,9 @@ constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_T
 // Beyond this many entries a directory is scanned as before, so the
 // listing stays small.
 constexpr size_t kMostEntries = 100000;
+// A smaller directory (by the size the host gives it, some hundred entries)
+// is scanned as before: cheap, and it holds no descriptor for a listing.
+constexpr off_t kLargeDirectory = 16 * 1024;
 
 // File systems whose every change, from any process, the host notices.
 bool LocalFileSystem(int fd) {
@@ -130,7 +133,9 @@ bool DirectoryListing::List(int at, const std::string& dir, dev_t device, ino_t 
 DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
                                                  const std::string& upper) {
   struct stat info;
-  if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return Answer::kUnknown;
+  if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_size < kLargeDirectory)
+    return Answer::kUnknown;
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
   if (same && !CatchUp()) Forget();
   if (!whole_ || !same) {

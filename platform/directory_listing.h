@@ -26,8 +26,8 @@ class DirectoryListing {
 
   // Whether the directory `dir` (a path from the directory open as `at`, "."
   // for that one) holds an entry whose upper-cased name is `upper`. Lists
-  // the directory when it is not the one listed last. Only local file
-  // systems are listed, where every change is noticed.
+  // the directory when it is not the one listed last. Only large directories
+  // on local file systems are listed, where every change is noticed.
   Answer Holds(int at, const std::string& dir, const std::string& upper);
 
  private:
