@@ -134,8 +134,8 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
   return blocks;
 }
 
-PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
-                            CommentMode mode) {
+[[gnu::target_clones("arch=x86-64-v3", "default")]] PlainLines FilterPlainLines(
+    const ClassifiedBytes& bytes, platform::Channel& out, CommentMode mode) {
   const Scan scan(bytes);
   const char* base = bytes.base;
   const size_t size = bytes.size;
