@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,6 +92,13 @@ bool CharsetIsUtf8() {
   return utf8;
 }
 
+// Whether standard output is the controlling terminal (/dev/tty names no
+// device of its own, so the terminal's session tells).
+bool StandardOutputIsControllingTerminal() {
+  const pid_t session = tcgetsid(STDOUT_FILENO);
+  return session != -1 && session == getsid(0);
+}
+
 void AppendNumber(std::string& out, int value) {
   char digits[12];
   const int size = snprintf(digits, sizeof digits, "%d", value);
@@ -144,10 +152,10 @@ void Terminal::Refresh(Screen& screen) {
   SendFrame(screen);
 }
 
-void Terminal::Finish(Screen& screen) {
+void Terminal::Finish(Screen& screen, bool report_follows) {
   if (mode_ == Mode::kScreen) {
     SendFrame(screen);
-    PlaceCursor(screen);
+    PlaceCursor(screen, report_follows);
     out_ += kShowCursor;
   }
   if (mode_ == Mode::kScreen || mode_ == Mode::kStream) {
@@ -248,13 +256,16 @@ void Terminal::SetColours(Colours colours) {
 // Past the right edge the last cell of the row is sent again, so that an
 // 80-column terminal waits to wrap exactly as the model does; a wider or
 // narrower one gets the cursor where the model's next character goes, column
-// 1 of the next row.
-void Terminal::PlaceCursor(const Screen& screen) {
+// 1 of the next row, unless a report's line end on this terminal comes next:
+// then the cursor stays on its row, and the line end takes it to the next.
+void Terminal::PlaceCursor(const Screen& screen, bool report_follows) {
   const Cursor cursor = screen.pen().cursor;
   const int row = std::min(cursor.row, rows_);
-  if (cursor.column == kPastRightEdge && width_ == kScreenColumns && row == cursor.row) {
+  const bool stay_on_row =
+      width_ == kScreenColumns || (report_follows && StandardOutputIsControllingTerminal());
+  if (cursor.column == kPastRightEdge && stay_on_row && row == cursor.row) {
     at_row_ = 0;
-    DrawCell(screen.At(row, kScreenColumns), row, kScreenColumns);
+    DrawCell(screen.At(row, columns_), row, columns_);
     return;
   }
   if (cursor.column == kPastRightEdge && row == cursor.row && row < rows_) {

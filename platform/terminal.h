@@ -42,8 +42,11 @@ class Terminal {
   // changes, as many as come in about 4 ms.
   void Refresh(Screen& screen);
   // Sends the last state, puts the cursor where the model's stands and resets
-  // the pen. A later TakeOver shows the next run's model.
-  void Finish(Screen& screen);
+  // the pen. report_follows says that a failure report comes next on
+  // standard output: it begins with a line end, which past the right edge
+  // moves down once, so where the report goes to this terminal the cursor
+  // stays on its row. A later TakeOver shows the next run's model.
+  void Finish(Screen& screen, bool report_follows = false);
 
  private:
   enum class Mode { kOff, kIdle, kStream, kScreen };
@@ -56,7 +59,7 @@ class Terminal {
   void DrawCell(const Cell& cell, int row, int column);
   void MoveTo(int row, int column);
   void SetColours(Colours colours);
-  void PlaceCursor(const Screen& screen);
+  void PlaceCursor(const Screen& screen, bool report_follows);
   void Flush();
 
   int fd_ = -1;

@@ -80,7 +80,7 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
   } catch (const std::bad_alloc&) {
     failure.number = platform::FailureNumber::kOutOfMemory;
   }
-  display.Finish();
+  display.Finish(true);
   failure.location = state.step;
   platform::WriteFailureReport(failure, channels);
   return {strip::kNotCompleted, true};

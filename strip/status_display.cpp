@@ -204,9 +204,9 @@ void StatusDisplay::DrawCounter() {
   after_counter_ = screen_.pen();
 }
 
-void StatusDisplay::Finish() {
+void StatusDisplay::Finish(bool report_follows) {
   Sync();
-  if (terminal_ != nullptr) terminal_->Finish(screen_);
+  if (terminal_ != nullptr) terminal_->Finish(screen_, report_follows);
 }
 
 void StatusDisplay::At(int row, int column, int foreground, int background) {

@@ -67,8 +67,8 @@ class StatusDisplay {
   void Sync();
   // Syncs, then sends the last state to the terminal, puts its cursor where
   // the model's stands and resets its pen. Called at every exit, before a
-  // failure report is written.
-  void Finish();
+  // failure report is written (report_follows).
+  void Finish(bool report_follows = false);
 
  private:
   enum class Step { kNone, kPosition, kProgress, kDropped };

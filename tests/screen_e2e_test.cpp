@@ -381,20 +381,37 @@ TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {
   }
 }
 
+// Past the right edge of row 19 is column 1 of row 20 on any width: for the
+// shell's next text, and for a failure report written from there (a backup
+// that exists stops the run after a full bar).
 TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
+  const std::regex report(
+      "File already exists in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
   for (const int columns : {60, 79, 80, 81, 100, 132}) {
-    TempDir dir;
-    WriteFile(dir / "prog.bas", kOneLine);
-    PtyOptions options;
-    options.columns = columns;
-    const auto run = RunInPty(dir.path(), {"prog.bas"}, options);
-    EXPECT_EQ(run.status, 0) << columns;
-    EmulatedTerminal terminal(25, columns);
-    terminal.Feed(run.output);
-    EXPECT_EQ(terminal.At(19, std::min(columns, 80)).character, U'\u2593') << columns;
-    ExpectShellTextAt(terminal, 20, 1, std::to_string(columns) + " columns");
-    if (columns > 80) {
-      EXPECT_EQ(terminal.At(19, 81).character, U' ') << columns;
+    for (const bool backup_exists : {false, true}) {
+      const std::string what =
+          std::to_string(columns) + " columns" + (backup_exists ? ", a report" : "");
+      TempDir dir;
+      WriteFile(dir / "prog.bas", kOneLine);
+      if (backup_exists) WriteFile(dir / "prog.bak", "old");
+      PtyOptions options;
+      options.columns = columns;
+      const auto run = RunInPty(dir.path(), {"prog.bas"}, options);
+      EXPECT_EQ(run.status, backup_exists ? 1 : 0) << what;
+      EmulatedTerminal terminal(25, columns);
+      terminal.Feed(run.output);
+      EXPECT_EQ(terminal.At(19, std::min(columns, 80)).character, U'\u2593') << what;
+      if (columns > 80) {
+        EXPECT_EQ(terminal.At(19, 81).character, U' ') << what;
+      }
+      if (!backup_exists) {
+        ExpectShellTextAt(terminal, 20, 1, what);
+        continue;
+      }
+      const std::string text = terminal.Read().Text(20);
+      EXPECT_TRUE(std::regex_search(text, report, std::regex_constants::match_continuous))
+          << what << ": row 20 is \"" << text << '"';
+      ExpectShellTextAt(terminal, 21, 1, what);
     }
   }
 }
