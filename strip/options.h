@@ -1,6 +1,6 @@
 // The command line in the GNU manner: options anywhere before "--", short
 // ones alone or bundled ("-qh"), long ones whole or by an unambiguous prefix,
-// and every other argument a file name.
+// and every other argument, a lone "-" too, a file name.
 #pragma once
 
 #include <span>

@@ -25,7 +25,14 @@ const std::string kFiltered = "A = 1\r\nPRINT A\r\n";
 
 // Every case starts in a directory with these files; c.bas cannot be
 // stripped, because its backup name is taken.
-const std::vector<std::string> kFixture = {"a.bas", "b.bas", "-odd.bas", "c.bas"};
+const std::vector<std::string> kFixture = {"a.bas", "b.bas", "-odd.bas", "c.bas", "-"};
+
+// The backup name of a fixture file: up to its last "." then "bak", or ".bak"
+// appended.
+std::string BackupOf(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file + ".bak" : file.substr(0, dot + 1) + "bak";
+}
 
 struct CommandCase {
   std::vector<std::string> arguments;
@@ -61,7 +68,7 @@ const CommandCase kCommandCases[] = {
     {{"--", "-odd.bas"}, 0, "", false, "", {"-odd.bas"}},
     {{"-odd.bas"}, 2, "", false, "klovet: invalid option -- 'o'\n" + kUsage, {}},
     {{"a.bas", "--bogus"}, 2, "", false, "klovet: unrecognized option '--bogus'\n" + kUsage, {}},
-    {{"-"}, 2, "", false, "klovet: unrecognized option '-'\n" + kUsage, {}},
+    {{"-", "-q"}, 0, "", false, "", {"-"}},
     {{}, 2, "", false, kUsage, {}},
     {{"   "}, 2, "", false, kUsage, {}},
     {{"-q", "--"}, 2, "", false, kUsage, {}},
@@ -88,7 +95,7 @@ TEST(CommandLine, EachCommandLineWithItsStreamsAndFiles) {
     }
     EXPECT_EQ(result.errors, c.errors) << what;
     for (const std::string& file : kFixture) {
-      const std::string backup = file.substr(0, file.size() - 3) + "bak";
+      const std::string backup = BackupOf(file);
       const bool stripped =
           std::find(c.stripped.begin(), c.stripped.end(), file) != c.stripped.end();
       EXPECT_EQ(ReadFile(dir / file), stripped ? kFiltered : kInput) << what << " " << file;
