@@ -3,7 +3,9 @@
 // status.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,6 +53,15 @@ bool DosVersionSupported() {
 
 void Print(FILE* stream, const std::string& text) {
   fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Writes an answer to standard output: 0, or 1 with a message on standard
+// error when it could not be written whole (a full disk, a closed output).
+int Answer(const std::string& text) {
+  Print(stdout, text);
+  if (fflush(stdout) == 0 && !ferror(stdout)) return strip::kCompleted;
+  Print(stderr, std::string("klovet: write error: ") + strerror(errno) + "\n");
+  return strip::kNotCompleted;
 }
 
 // What one file's run came to.
@@ -125,17 +136,19 @@ int Main(int argc, char** argv) {
   const strip::CommandLine line = strip::ParseCommandLine({argv + 1, argv + argc});
   switch (line.action) {
     case strip::Action::kHelp:
-      Print(stdout, strip::HelpText());
-      return strip::kCompleted;
+      return Answer(strip::HelpText());
     case strip::Action::kVersion:
-      Print(stdout, strip::VersionText());
-      return strip::kCompleted;
+      return Answer(strip::VersionText());
     case strip::Action::kBadOption:
       Print(stderr, "klovet: " + line.error + "\n" + strip::UsageText());
       return strip::kUsage;
     case strip::Action::kRun:
       break;
   }
+  // A closed standard output must not end the report half-way, and a file
+  // size limit is a full disk, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
   platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
@@ -148,10 +161,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed standard output must not end the report half-way, and a file
-  // size limit is a full disk, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

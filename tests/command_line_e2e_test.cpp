@@ -1,13 +1,17 @@
 // The built klovet as a Linux command, without a terminal: several files,
 // the options, and the plain messages on standard error; each command line
 // with its exit status, both streams and the files on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "strip/options.h"
+#include "support/fault_run.h"
 #include "support/klovet_run.h"
 #include "support/temp_dir.h"
 
@@ -104,6 +108,49 @@ TEST(CommandLine, EachCommandLineWithItsStreamsAndFiles) {
       }
     }
     EXPECT_EQ(ReadFile(dir / "c.bak"), "old") << what;
+  }
+}
+
+// --help and --version on an output that takes nothing: a full disk is told
+// on stderr with 1, a pipe whose reader is gone ends the process with SIGPIPE
+// as for any filter.
+TEST(CommandLine, AnswersThatCannotBeWritten) {
+  struct Case {
+    const char* option;
+    const char* output_path;  // nullptr: a pipe nobody reads
+    int status;
+    std::string errors;
+  };
+  const std::string full = "klovet: write error: No space left on device\n";
+  const Case cases[] = {
+      {"--help", "/dev/full", 1, full},
+      {"--version", "/dev/full", 1, full},
+      {"--help", nullptr, 128 + SIGPIPE, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.option) + " > " + (c.output_path ? c.output_path : "|");
+    int output[2], errors[2];
+    ASSERT_EQ(pipe(output), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    close(output[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+      testing_support::ResetSignalsForChild();
+      const int out = c.output_path != nullptr ? open(c.output_path, O_WRONLY) : output[1];
+      dup2(out, STDOUT_FILENO);
+      dup2(errors[1], STDERR_FILENO);
+      testing_support::ExecKlovet({c.option});
+      _exit(127);
+    }
+    close(output[1]);
+    close(errors[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;)
+      written.append(buffer, static_cast<size_t>(got));
+    close(errors[0]);
+    EXPECT_EQ(testing_support::WaitFor(child, 10), c.status) << what;
+    EXPECT_EQ(written, c.errors) << what;
   }
 }
 
