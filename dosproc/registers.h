@@ -9,6 +9,7 @@
 //   when the data segment has no room left for its names and buffers.
 // - A throw leaves no file channel of the program open: every channel is
 //   closed before the failure leaves the library, so the next call works.
+//   Between calls the library holds no file descriptor of its own.
 // - The library is not thread-safe: the procedures share one emulated DOS
 //   machine (its data segment, channels and handles), and CheckDirectory,
 //   also within CopyFile, changes the process's current directory for the

@@ -38,14 +38,15 @@ struct Match {
 // The entry of dir (a path taken from the directory open as `at`, "" for
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
-// match in byte order. The listing kept of the directory answers a look for
-// a name it lacks without asking the host for each spelling.
-Match FindInDirectory(DirectoryListing& kept, int at, const std::string& dir,
+// match in byte order. The listing kept of the directory, where one is
+// kept, answers a look for a name it lacks without asking the host for each
+// spelling.
+Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::string& dir,
                       const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
-  if (wanted.size() <= NAME_MAX &&
-      kept.Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
+  if (kept && wanted.size() <= NAME_MAX &&
+      kept->Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
     return {"", ENOENT};
   for (const std::string* spelling : {&component, &wanted}) {
     struct stat exact;
@@ -191,6 +192,13 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
   if (match.error != ENOENT) return {"", false, match.error};
   const std::string* met = met_.Find(key);
   return {met != nullptr ? *met : DosLower(component), false, 0};
+}
+
+void DosNames::KeepListings(bool keep) {
+  if (!keep)
+    listing_.reset();
+  else if (!listing_)
+    listing_.emplace();
 }
 
 bool DosNames::SameFile(const std::string& a, const std::string& b) {

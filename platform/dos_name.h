@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -60,9 +61,16 @@ class DosNames {
   // Returns whether both DOS names lead to one existing host file.
   bool SameFile(const std::string& a, const std::string& b);
 
+  // Keeps a listing of the directory looked in last, followed through a
+  // notification descriptor, so that a look for a name it lacks needs no
+  // scan. Off at first, so that a caller of the procedure library finds no
+  // descriptor of the library left open between calls; the tool turns it
+  // on. Turning it off closes the descriptor.
+  void KeepListings(bool keep);
+
  private:
   MetNames met_;
-  DirectoryListing listing_;
+  std::optional<DirectoryListing> listing_;
 };
 
 // Notes the host's current directory and makes it current again when it

@@ -107,7 +107,11 @@ bool NoName(const std::vector<std::string>& files) {
 // Each file in turn, the key prompt once after the last failure report.
 int RunAll(const strip::CommandLine& line) {
   platform::Terminal terminal(!line.quiet);
-  platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
+  platform::DosMachine& machine = platform::DosMachine::Instance();
+  // Many files in one large directory: each look for a missing name there
+  // is answered from one listing.
+  machine.names().KeepListings(true);
+  platform::ChannelTable& channels = machine.channels();
   if (NoName(line.files)) {
     if (terminal.Draws()) {
       platform::Screen screen;

@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "dosproc/drives.h"
+#include "dosproc/registers.h"
 #include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
@@ -495,6 +499,46 @@ TEST_F(CopyFileTest, SourceNamesAreCompletedFromTheCurrentDirectory) {
     }
     unlink((work_ + "/new.bin").c_str());
     EXPECT_TRUE(NothingOpen());
+  }
+}
+
+// A caller that counts its descriptors finds none of the library's left
+// after a call, whether the call answered or threw, and whatever names it
+// looked for in another case.
+TEST_F(CopyFileTest, CallsLeaveNoDescriptorOpen) {
+  auto descriptors = [] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      static_cast<void>(entry);
+      ++count;
+    }
+    return count;
+  };
+  if (!Exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+  // A directory large enough that a listing of it would pay.
+  for (int i = 0; i < 2000; ++i) WriteFile(work_ + "/" + std::to_string(i) + ".bas", "");
+  WriteFile(work_ + "/old.bin", "keep");
+  ASSERT_EQ(chmod((work_ + "/old.bin").c_str(), 0444), 0);
+  struct Case {
+    const char* call;
+    std::function<void()> step;
+  };
+  const std::vector<Case> cases = {
+      {"FileExists", [] { FileExists("MISSING.BIN"); }},
+      {"CopyFile", [] { CopyFile("src.bin", "New.Bin"); }},
+      {"CopyFile onto a read-only file", [] { CopyFile("SRC.BIN", "OLD.BIN"); }},
+      {"CopyFile from a floppy", [] { CopyFile("A:\\SRC.BIN", "NEW2.BIN"); }},
+      {"CheckDirectory", [] { CheckDirectory("NO_SUCH"); }},
+      {"OpenHandle",
+       [] {
+         int32_t handle = OpenHandle("Src.Bin");
+         CloseHandle(handle);
+       }},
+  };
+  for (const Case& c : cases) {
+    const int before = descriptors();
+    FailureOf(c.step);
+    EXPECT_EQ(descriptors(), before) << c.call;
   }
 }
 

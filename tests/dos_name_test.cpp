@@ -92,6 +92,7 @@ TEST_F(DosNameTest, RemembersOnlyTheLastNamesItMet) {
 // renames or removes there, so a look for a name in another case is right
 // each time, in a directory large enough that a scan would cost.
 TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
+  names_.KeepListings(true);
   for (int i = 0; i < 2000; ++i) WriteFile(dir_ / (std::to_string(i) + ".bas"), "");
   const std::string dos = dir_.path() + "/PROG.BAK";
   auto by_other = [](const std::function<void()>& change) {
