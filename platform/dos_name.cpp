@@ -159,19 +159,12 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       if (last) return {path, true, 0};
       continue;
     }
-    Match match = FindInDirectory(listing_, AT_FDCWD, path, component);
-    const MetKey key(path, DosUpper(component));
-    if (match.error == 0) {
-      met_.Note(key, match.name);
-      path = Join(path, match.name);
-      if (last) return {path, true, 0};
-      continue;
-    }
-    if (match.error != ENOENT) return {"", false, match.error};
-    if (!last) return {"", false, ENOTDIR};
-    const std::string* met = met_.Find(key);
-    path = Join(path, met != nullptr ? *met : DosLower(component));
-    return {path, false, 0};
+    const HostName found = NameIn(AT_FDCWD, path, path, component);
+    if (found.error != 0) return found;
+    // A directory on the way must exist; only the last component may be new.
+    if (!last && !found.exists) return {"", false, ENOTDIR};
+    path = Join(path, found.path);
+    if (last) return {path, found.exists, 0};
   }
   // A name that ends with a separator names the directory itself.
   const std::string directory = path.empty() ? std::string(".") : path;
@@ -183,8 +176,13 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
                              const std::string& component) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
-  const Match match = FindInDirectory(listing_, dir_fd, "", component);
-  const MetKey key(dir_path, DosUpper(component));
+  return NameIn(dir_fd, "", dir_path, component);
+}
+
+HostName DosNames::NameIn(int at, const std::string& dir, const std::string& met_dir,
+                          const std::string& component) {
+  const Match match = FindInDirectory(listing_, at, dir, component);
+  const MetKey key(met_dir, DosUpper(component));
   if (match.error == 0) {
     met_.Note(key, match.name);
     return {match.name, true, 0};

@@ -43,11 +43,11 @@ class MetNames {
 // of DOS names through them.
 class DosNames {
  public:
-  // Resolves a DOS name to its host path. Each component is the entry spelled exactly so, else
-  // the one spelled in upper case, else the first in byte order that matches
-  // without regard to case. Drives A and B never hold a disk: a name on them raises
-  // failure kDiskNotReady, DOS's critical error. Other letters than A, B
-  // and C do not exist (ENOTDIR, as a path not found). A missing directory on
+  // Resolves a DOS name to its host path. Each component is the entry
+  // spelled exactly so, else the one spelled in upper case, else the first in
+  // byte order that matches without regard to case. Drives A and B never hold
+  // a disk: a name on them throws kDiskNotReady, DOS's critical error. Other
+  // letters than A, B and C do not exist (ENOTDIR, as a path not found). A missing directory on
   // the path is ENOTDIR; a missing last component is no error (exists false)
   // and gets the host name this run met for it before, or its lower-case form.
   HostName Resolve(const std::string& dos_name);
@@ -69,6 +69,12 @@ class DosNames {
   void KeepListings(bool keep);
 
  private:
+  // Returns the host name of component in dir (a path from the directory
+  // open as at): the entry it matches, else the name met for it in met_dir
+  // before, else its lower-case form.
+  HostName NameIn(int at, const std::string& dir, const std::string& met_dir,
+                  const std::string& component);
+
   MetNames met_;
   std::optional<DirectoryListing> listing_;
 };
