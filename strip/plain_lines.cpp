@@ -7,6 +7,14 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 the loop is built twice, for the baseline and for processors
+// with the x86-64-v3 bit instructions, and the loader picks one.
+#if defined(__x86_64__)
+#define KLOVET_BIT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define KLOVET_BIT_CLONES
+#endif
+
 namespace strip {
 namespace {
 
@@ -134,8 +142,8 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
   return blocks;
 }
 
-[[gnu::target_clones("arch=x86-64-v3", "default")]] PlainLines FilterPlainLines(
-    const ClassifiedBytes& bytes, platform::Channel& out, CommentMode mode) {
+KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
+                                              CommentMode mode) {
   const Scan scan(bytes);
   const char* base = bytes.base;
   const size_t size = bytes.size;
