@@ -29,37 +29,37 @@ struct Filtered {
   std::string_view text;  // what goes to the work file (empty for kDrop)
 };
 
-// Whether the line counts as a removed comment line on the screen.
+// Returns whether the line counts as a removed comment line on the screen.
 inline bool Counted(Verdict verdict) {
   return verdict == Verdict::kDrop || verdict == Verdict::kEmptyComment;
 }
 
-// 1-based position of the first " ' " whose apostrophe is not inside
-// double-quoted text, 0 when there is none.
+// Returns the 1-based position of the first " ' " whose apostrophe is not
+// inside double-quoted text, 0 when there is none.
 size_t MarkerPos(std::string_view line);
 
-// The code part is empty or only blanks and TABs.
+// Returns whether the code part is empty or only blanks and TABs.
 bool OnlyBlanksAndTabs(std::string_view code);
 
-// 1-based position of the first marker that starts a comment: not inside
-// double-quoted text and not inside the items of a DATA statement; 0 when
-// there is none.
+// Returns the 1-based position of the first marker that starts a comment:
+// not inside double-quoted text and not inside the items of a DATA
+// statement; 0 when there is none.
 size_t CommentMarkerPos(std::string_view line);
 
-// The statement, past blanks, TABs and a line number, is the keyword REM in
-// any case followed by a blank, a TAB or its end: a remark to the end of the
+// Returns whether the statement, past blanks, TABs and a line number, is
+// the keyword REM in any case followed by a blank, a TAB or its end: a remark to the end of the
 // line, apostrophes and colons included. Nothing else is taken for a REM
 // (REMARK is a name in some dialects).
 bool IsRemStatement(std::string_view statement);
 
-// 1-based position of the first apostrophe that starts a comment under
-// --all: not inside double-quoted text, the items of a DATA statement or a
+// Returns the 1-based position of the first apostrophe that starts a
+// comment under --all: not inside double-quoted text, the items of a DATA statement or a
 // REM statement; 0 when there is none.
 size_t CommentApostrophePos(std::string_view line);
 
-// The line whole (no comment, or a metacommand such as $INCLUDE after the
-// marker or apostrophe), nothing for a code part of only blanks and TABs,
-// the line number with an empty comment for a code part that is only a line
+// Returns what stays of a line: the line whole (no comment, or a
+// metacommand such as $INCLUDE after the marker or apostrophe), nothing for a code part of only
+// blanks and TABs, the line number with an empty comment for a code part that is only a line
 // number, else the code before the comment. By default the code part ends
 // before the marker's first blank and keeps its blanks; under --all it ends
 // before the apostrophe and loses the blanks and TABs at its end.

@@ -30,15 +30,16 @@ struct Option {
   void (*apply)(CommandLine& command_line);
 };
 
-// Every option, in the order --help lists them.
+// Returns every option, in the order --help lists them.
 std::span<const Option> Options();
 
-// Reads the arguments after the program's name. The first --help, --version
+// Reads the arguments after the program's name and returns what they ask
+// for. The first --help, --version
 // or bad option decides the action and ends the reading.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage lines, the --help text and the --version text, each ending with
-// a line end.
+// Return the usage lines, the --help text and the --version text, each
+// ending with a line end.
 std::string UsageText();
 std::string HelpText();
 std::string VersionText();

@@ -35,8 +35,8 @@ struct PlainLines {
 // end than this.
 constexpr size_t kLongLineBlocks = 500;
 
-// The first of a run of at least kLongLineBlocks blocks without a line end,
-// from block from on, or blocks when there is none; after gets the block
+// Returns the first of a run of at least kLongLineBlocks blocks without a
+// line end, from block from on, or blocks when there is none; after gets the block
 // after the run.
 size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after);
 
