@@ -5,12 +5,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace platform {
 namespace {
 
 int tty_fd = -1;
 bool tty_saved = false;
 bool suppressed = false;
+volatile sig_atomic_t break_requested = 0;
 termios saved_modes;
 struct sigaction saved_int, saved_quit, saved_term, saved_hup;
 // The cleanups the SIGTERM/SIGHUP handler calls, in the order added.
@@ -32,11 +35,24 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
+void OnBreak(int) {
+  break_requested = 1;
+}
+
 void Install(int signal_number, void (*handler)(int), struct sigaction* saved) {
   struct sigaction action = {};
   action.sa_handler = handler;
+  // A noted Ctrl-C must not cut a read or write of the run short.
+  action.sa_flags = handler == OnBreak ? SA_RESTART : 0;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, saved);
+}
+
+// Whether the process was started with the signal ignored (a background job
+// of a shell without job control): then it stays so.
+bool IgnoredAtStart(int signal_number) {
+  struct sigaction current = {};
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 sigset_t EndingSignals() {
@@ -55,11 +71,17 @@ void SuppressBreakKeys() {
   tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd >= 0 && tcgetattr(tty_fd, &saved_modes) == 0) {
     tty_saved = true;
+    // Ctrl-C still sends SIGINT, without flushing what is queued on the
+    // terminal; Ctrl-\ and Ctrl-Z are plain keys.
     termios quiet = saved_modes;
-    quiet.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL));
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+    quiet.c_lflag |= NOFLSH;
+    quiet.c_cc[VQUIT] = _POSIX_VDISABLE;
+    quiet.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(tty_fd, TCSANOW, &quiet);
   }
-  Install(SIGINT, SIG_IGN, &saved_int);
+  break_requested = 0;
+  Install(SIGINT, IgnoredAtStart(SIGINT) ? SIG_IGN : OnBreak, &saved_int);
   Install(SIGQUIT, SIG_IGN, &saved_quit);
   Install(SIGTERM, OnEndingSignal, &saved_term);
   Install(SIGHUP, OnEndingSignal, &saved_hup);
@@ -80,6 +102,23 @@ void RestoreBreakKeys() {
 
 bool BreakKeysSuppressed() {
   return suppressed;
+}
+
+bool BreakRequested() {
+  return break_requested != 0;
+}
+
+void EndByBreak() {
+  fflush(nullptr);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGINT);
+  _exit(128 + SIGINT);
 }
 
 void AddSignalCleanup(void (*cleanup)() noexcept) {

@@ -1,17 +1,24 @@
-// Ctrl-C, Ctrl-\ and Ctrl-Z have no effect during a run: on a terminal its
-// signal keys and echo are turned off, without one SIGINT and SIGQUIT are
-// ignored; everything is put back at every exit, SIGTERM and SIGHUP included.
+// Ctrl-C, Ctrl-\ and Ctrl-Z have no effect during a run: on a terminal echo
+// and the quit and suspend keys are turned off, SIGQUIT is ignored, and a
+// SIGINT (Ctrl-C, or one sent) is only noted, so that a batch of files can
+// stop between two runs; everything is put back at every exit, SIGTERM and
+// SIGHUP included.
 #pragma once
 
 namespace platform {
 
 // Turns the break keys off and installs the handlers of the ending signals;
-// a second call does nothing.
+// a second call does nothing. A SIGINT ignored at the start stays ignored.
 void SuppressBreakKeys();
 // Puts the terminal modes and the signal actions back as they were.
 void RestoreBreakKeys();
 // Returns whether the break keys are off now.
 bool BreakKeysSuppressed();
+// Returns whether a SIGINT came while the break keys were off.
+bool BreakRequested();
+// Ends the process the way an unhandled SIGINT does (the shell sees status
+// 130 and stops its own loop); for after RestoreBreakKeys. Does not return.
+[[noreturn]] void EndByBreak();
 
 // Adds a cleanup for the SIGTERM/SIGHUP handler to call after the terminal
 // modes are back (once, however often it is added; up to four); it must be

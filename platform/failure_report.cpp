@@ -29,12 +29,13 @@ void Pause() {
     for (int inner = 0; inner < kPauseInner; ++inner) ticks = ticks + 1;
 }
 
-// Empties the type-ahead and reads one key without echo.
+// Empties the type-ahead and reads one key without echo; Ctrl-C is a key
+// like any other.
 void WaitForKey() {
   termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);

@@ -104,7 +104,8 @@ bool NoName(const std::vector<std::string>& files) {
   return true;
 }
 
-// Each file in turn, the key prompt once after the last failure report.
+// Each file in turn, the key prompt once after the last failure report; a
+// Ctrl-C during one file's run stops the batch after it, without the prompt.
 int RunAll(const strip::CommandLine& line) {
   platform::Terminal terminal(!line.quiet);
   platform::DosMachine& machine = platform::DosMachine::Instance();
@@ -126,8 +127,9 @@ int RunAll(const strip::CommandLine& line) {
   int status = strip::kCompleted;
   bool reported = false;
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
-  for (const std::string& file : line.files) {
-    const Outcome outcome = RunOne(terminal, channels, file, mode);
+  for (size_t index = 0; index < line.files.size(); ++index) {
+    if (index > 0 && platform::BreakRequested()) return strip::kInterrupted;
+    const Outcome outcome = RunOne(terminal, channels, line.files[index], mode);
     if (outcome.status != strip::kCompleted) status = strip::kNotCompleted;
     reported = reported || outcome.reported;
   }
@@ -159,6 +161,7 @@ int Main(int argc, char** argv) {
   Request(kSetBreakFlag, 0);
   const int status = RunAll(line);
   Request(kSetBreakFlag, 1);
+  if (status == strip::kInterrupted) platform::EndByBreak();
   return status;
 }
 

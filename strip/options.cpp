@@ -139,7 +139,8 @@ std::string HelpText() {
       "  klovet -a *.BAS    also cut X = 1 'set x to X = 1 and drop 'a note lines\n"
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
-      "usage error. NO_COLOR set and not empty draws the screen without colour.\n"
+      "usage error; a Ctrl-C during a file's run stops the batch after that file\n"
+      "(130). NO_COLOR set and not empty draws the screen without colour.\n"
       "See klovet(1) for the comment rule, the names and the failure reports.\n";
   return text;
 }

@@ -18,6 +18,8 @@ class StatusDisplay;
 constexpr int kCompleted = 0;
 constexpr int kNotCompleted = 1;  // "File Not Found", or a failure report
 constexpr int kUsage = 2;         // no file name, or a bad option
+// A Ctrl-C stopped a batch between two files; the process ends by SIGINT.
+constexpr int kInterrupted = 128 + 2;
 
 // The work file, in the input's directory.
 inline constexpr const char* kWorkFile = "TEMP.DAT";

@@ -327,22 +327,26 @@ TEST(ScreenEndToEnd, NoScreenForQuietHelpAndVersion) {
 }
 
 // With the console on standard input and output, the key prompt follows
-// the last file's report only, once.
+// the last file's report only, once; Ctrl-C answers it like any key.
 TEST(ScreenEndToEnd, KeyPromptOnceAfterTheLastFile) {
-  TempDir dir;
-  for (const char* name : {"a.bas", "b.bas", "c.bas"}) WriteFile(dir / name, kOneLine);
-  WriteFile(dir / "a.bak", "old");
-  WriteFile(dir / "b.bak", "old");
-  PtyOptions options;
-  options.keyboard = true;
-  const auto run = RunInPty(dir.path(), {"a.bas", "b.bas", "c.bas"}, options);
-  EXPECT_EQ(run.status, 1);
-  const std::string prompt = "Hit any key to return to system";
-  const size_t at = run.output.find(prompt);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(run.output.find(prompt, at + 1), std::string::npos) << "asked more than once";
-  EXPECT_GT(at, run.output.rfind("C.BAS")) << "asked before the last file";
-  EXPECT_EQ(testing_support::ReadFile(dir / "c.bas"), "PRINT 1\r\n");
+  for (const char key : {'k', '\x03'}) {
+    const std::string what = key == 'k' ? "k" : "Ctrl-C";
+    TempDir dir;
+    for (const char* name : {"a.bas", "b.bas", "c.bas"}) WriteFile(dir / name, kOneLine);
+    WriteFile(dir / "a.bak", "old");
+    WriteFile(dir / "b.bak", "old");
+    PtyOptions options;
+    options.keyboard = true;
+    options.key = key;
+    const auto run = RunInPty(dir.path(), {"a.bas", "b.bas", "c.bas"}, options);
+    EXPECT_EQ(run.status, 1) << what;
+    const std::string prompt = "Hit any key to return to system";
+    const size_t at = run.output.find(prompt);
+    ASSERT_NE(at, std::string::npos) << what;
+    EXPECT_EQ(run.output.find(prompt, at + 1), std::string::npos) << what << ": asked twice";
+    EXPECT_GT(at, run.output.rfind("C.BAS")) << what << ": asked before the last file";
+    EXPECT_EQ(testing_support::ReadFile(dir / "c.bas"), "PRINT 1\r\n") << what;
+  }
 }
 
 TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {

@@ -1,11 +1,13 @@
 // Signals during a long run on a terminal: SIGTERM and SIGHUP end it with the
 // input whole, the work file removed and the terminal's modes back; the break
-// keys and SIGINT do nothing; a standard output nobody reads does not hang
-// the report.
+// keys and SIGINT do nothing to a run, and Ctrl-C stops a batch of files
+// after the one it came in; a standard output nobody reads does not hang the
+// report.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -27,13 +29,19 @@ int64_t SizeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
-// A 200 MB run on a terminal, caught once its work file has a few megabytes.
+// A small file with a comment, for the batches around the long run.
+const std::string kSmall = "10 PRINT 1 ' one\r\n";
+
+// A 200 MB run on a terminal, caught once its work file has a few megabytes;
+// big.bas among files, the others small.
 class LongRun {
  public:
-  LongRun() {
+  explicit LongRun(const std::vector<std::string>& files = {"big.bas"}) {
+    for (const std::string& file : files)
+      if (file != "big.bas") WriteFile(dir / file, kSmall);
     WriteRepeated(dir / "big.bas", kBlock, kBlocks * kBlock.size());
     digest = FileDigest(dir / "big.bas");
-    child = std::make_unique<PtyChild>(dir.path(), std::vector<std::string>{"big.bas"});
+    child = std::make_unique<PtyChild>(dir.path(), files);
   }
   // True once the run is in the middle of its work file, stopped there so
   // that it cannot end before the test has acted; Resume lets it go on.
@@ -71,9 +79,13 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
     ASSERT_TRUE(run.ReachMiddle()) << c.what << ": the run ended before the signal";
     const bool hang_up = c.signal == SIGHUP && std::string(c.what) == "terminal hung up";
     if (!hang_up) {
-      // The run turned echo and the signal keys off; they must come back.
+      // The run turned echo and the quit and suspend keys off, and Ctrl-C
+      // flushes nothing; they must come back.
       const termios during = run.child->Modes();
-      EXPECT_EQ(during.c_lflag & (ECHO | ISIG), 0u) << c.what;
+      EXPECT_EQ(during.c_lflag & ECHO, 0u) << c.what;
+      EXPECT_NE(during.c_lflag & NOFLSH, 0u) << c.what;
+      EXPECT_EQ(during.c_cc[VQUIT], _POSIX_VDISABLE) << c.what;
+      EXPECT_EQ(during.c_cc[VSUSP], _POSIX_VDISABLE) << c.what;
     }
     c.send(*run.child);
     run.Resume();
@@ -85,6 +97,9 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
     const termios after = run.child->Modes();
     EXPECT_NE(after.c_lflag & ECHO, 0u) << c.what;
     EXPECT_NE(after.c_lflag & ISIG, 0u) << c.what;
+    EXPECT_EQ(after.c_lflag & NOFLSH, 0u) << c.what;
+    EXPECT_NE(after.c_cc[VQUIT], _POSIX_VDISABLE) << c.what;
+    EXPECT_NE(after.c_cc[VSUSP], _POSIX_VDISABLE) << c.what;
   }
 }
 
@@ -104,6 +119,52 @@ TEST(Signals, BreakKeysAndSigintHaveNoEffect) {
   const termios after = run.child->Modes();
   EXPECT_NE(after.c_lflag & ECHO, 0u);
   EXPECT_NE(after.c_lflag & ISIG, 0u);
+}
+
+// A Ctrl-C, typed or sent, during one file's run of a batch: that file is
+// finished, the batch stops before the next and the process ends as by
+// SIGINT (130); during the last file it changes nothing.
+TEST(Signals, CtrlCStopsABatchAfterTheFileItCameIn) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // big.bas is the long run
+    bool typed;                      // Ctrl-C at the terminal, else kill(SIGINT)
+    int status;
+    std::vector<std::string> stripped;  // the small files stripped
+  };
+  const Case cases[] = {
+      {"typed, first of three", {"big.bas", "b.bas", "c.bas"}, true, 130, {}},
+      {"sent, first of three", {"big.bas", "b.bas", "c.bas"}, false, 130, {}},
+      {"sent, second of three", {"a.bas", "big.bas", "c.bas"}, false, 130, {"a.bas"}},
+      {"typed, last of two", {"a.bas", "big.bas"}, true, 0, {"a.bas"}},
+      {"sent, the only one", {"big.bas"}, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    LongRun run(c.files);
+    ASSERT_TRUE(run.child->started()) << c.what;
+    ASSERT_TRUE(run.ReachMiddle()) << c.what << ": the run ended before the Ctrl-C";
+    if (c.typed)
+      run.child->Type("\x03");
+    else
+      kill(run.child->pid(), SIGINT);
+    run.Resume();
+    EXPECT_EQ(run.child->Wait(60), c.status) << c.what;
+    // The file the Ctrl-C came in is finished whole.
+    EXPECT_EQ(FileDigest(run.dir / "big.bak"), run.digest) << c.what;
+    EXPECT_EQ(SizeOf(run.dir / "big.bas"), kBlocks * int64_t(kBlockFiltered.size())) << c.what;
+    EXPECT_FALSE(Exists(run.dir / "temp.dat")) << c.what;
+    for (const std::string& file : c.files) {
+      if (file == "big.bas") continue;
+      const bool stripped =
+          std::find(c.stripped.begin(), c.stripped.end(), file) != c.stripped.end();
+      EXPECT_EQ(ReadFile(run.dir / file), stripped ? "10 PRINT 1\r\n" : kSmall)
+          << c.what << " " << file;
+      EXPECT_EQ(Exists(run.dir / (file.substr(0, 2) + "bak")), stripped) << c.what << " " << file;
+    }
+    const termios after = run.child->Modes();
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << c.what;
+    EXPECT_NE(after.c_lflag & ISIG, 0u) << c.what;
+  }
 }
 
 TEST(Signals, ReportToAClosedStandardOutput) {

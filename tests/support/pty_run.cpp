@@ -76,7 +76,7 @@ bool Drain(int master, pid_t child, const PtyOptions& options, PtyResult& result
     if (read == Read::kClosed) return true;
     if (read == Read::kNothing && options.keyboard &&
         result.output.find("Hit any key to return to system") != std::string::npos) {
-      [[maybe_unused]] const ssize_t put = write(master, "k", 1);
+      [[maybe_unused]] const ssize_t put = write(master, &options.key, 1);
     }
     if (resize && !result.output.empty()) {
       Resize(master, child, options, result);

@@ -24,6 +24,7 @@ struct PtyOptions {
   // failure report has been shown a key is typed every 100 ms until the
   // child ends (a key typed before it empties the type-ahead is lost).
   bool keyboard = false;
+  char key = 'k';  // the key typed
 };
 
 struct PtyResult {
