@@ -14,8 +14,8 @@ namespace dosproc {
 std::string DriveList();
 
 // Returns the current drive and directory, ending with a backslash: C:\ or
-// C:\WORK\, as long as the host's path. A directory that DOS cannot name (removed, or
-// a host name with a backslash in it) gives the root, C:\.
+// C:\WORK\, as long as the host's path. A directory that DOS cannot name
+// (removed, or a host name with a backslash in it) gives the root, C:\.
 std::string CurrentDirectory();
 
 // What CheckDrive returns.

@@ -43,13 +43,14 @@ class MetNames {
 // of DOS names through them.
 class DosNames {
  public:
-  // Resolves a DOS name to its host path. Each component is the entry
-  // spelled exactly so, else the one spelled in upper case, else the first in
-  // byte order that matches without regard to case. Drives A and B never hold
-  // a disk: a name on them throws kDiskNotReady, DOS's critical error. Other
-  // letters than A, B and C do not exist (ENOTDIR, as a path not found). A missing directory on
-  // the path is ENOTDIR; a missing last component is no error (exists false)
-  // and gets the host name this run met for it before, or its lower-case form.
+  // Resolves a DOS name to its host path. Each component is the entry spelled
+  // exactly so, else the one spelled in upper case, else the first in byte
+  // order that matches without regard to case. Drives A and B never hold a
+  // disk: a name on them throws kDiskNotReady, DOS's critical error. Other
+  // letters than A, B and C do not exist (ENOTDIR, as a path not found). A
+  // missing directory on the path is ENOTDIR; a missing last component is no
+  // error (exists false) and gets the host name this run met for it before, or
+  // its lower-case form.
   HostName Resolve(const std::string& dos_name);
 
   // Resolves one component in the directory open as dir_fd, whose host path

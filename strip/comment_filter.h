@@ -46,23 +46,24 @@ bool OnlyBlanksAndTabs(std::string_view code);
 // statement; 0 when there is none.
 size_t CommentMarkerPos(std::string_view line);
 
-// Returns whether the statement, past blanks, TABs and a line number, is
-// the keyword REM in any case followed by a blank, a TAB or its end: a remark to the end of the
-// line, apostrophes and colons included. Nothing else is taken for a REM
-// (REMARK is a name in some dialects).
+// Returns whether the statement, past blanks, TABs and a line number, is the
+// keyword REM in any case followed by a blank, a TAB or its end: a remark to
+// the end of the line, apostrophes and colons included. Nothing else is taken
+// for a REM (REMARK is a name in some dialects).
 bool IsRemStatement(std::string_view statement);
 
 // Returns the 1-based position of the first apostrophe that starts a
-// comment under --all: not inside double-quoted text, the items of a DATA statement or a
-// REM statement; 0 when there is none.
+// comment under --all: not inside double-quoted text, the items of a DATA
+// statement or a REM statement; 0 when there is none.
 size_t CommentApostrophePos(std::string_view line);
 
 // Returns what stays of a line: the line whole (no comment, or a
-// metacommand such as $INCLUDE after the marker or apostrophe), nothing for a code part of only
-// blanks and TABs, the line number with an empty comment for a code part that is only a line
-// number, else the code before the comment. By default the code part ends
-// before the marker's first blank and keeps its blanks; under --all it ends
-// before the apostrophe and loses the blanks and TABs at its end.
+// metacommand such as $INCLUDE after the marker or apostrophe), nothing for
+// a code part of only blanks and TABs, the line number with an empty comment
+// for a code part that is only a line number, else the code before the
+// comment. By default the code part ends before the marker's first blank and
+// keeps its blanks; under --all it ends before the apostrophe and loses the
+// blanks and TABs at its end.
 Filtered FilterLine(std::string_view line, CommentMode mode = CommentMode::kMarked);
 
 }  // namespace strip

@@ -12,11 +12,11 @@
 namespace strip {
 
 // Reads every line of reader through the filter for mode into out. steps gets
-// Read(consumed) after each line or run of lines read, with the bytes
-// consumed so far, and Dropped(ordinal) for a line counted as a removed
-// comment line; within a run of lines only the last ordinal is given, before
-// the Read, and again after it when the run's last line was counted. Returns the ordinal the next
-// dropped line would get. Throws what the reader and the writes throw.
+// Read(consumed) after each line or run of lines read, with the bytes consumed
+// so far, and Dropped(ordinal) for a line counted as a removed comment line;
+// within a run of lines only the last ordinal is given, before the Read, and
+// again after it when the run's last line was counted. Returns the ordinal the
+// next dropped line would get. Throws what the reader and the writes throw.
 template <class Steps>
 int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
                     CommentMode mode = CommentMode::kMarked) {

@@ -26,11 +26,11 @@ class NumberText {
 // below 0), the digits, one blank; 1 is " 1 ".
 NumberText PlainNumber(int64_t value);
 
-// Returns the picture with its numeric field, a run of "#" with "," inside
-// it, filled with a value of 0 or more, right-aligned, blanks in front. A "," in the
-// field groups the digits by three, each comma taking a position. A value too
-// wide for the field, by however many positions, is written in full with "%"
-// in front and the rest of the picture directly after it, so the text grows
+// Returns the picture with its numeric field, a run of "#" with "," inside it,
+// filled with a value of 0 or more, right-aligned, blanks in front. A "," in
+// the field groups the digits by three, each comma taking a position. A value
+// too wide for the field, by however many positions, is written in full with
+// "%" in front and the rest of the picture directly after it, so the text grows
 // to the right.
 NumberText FillPicture(std::string_view picture, int64_t value);
 
