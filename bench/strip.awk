@@ -27,9 +27,11 @@ function statement_before(text, pos,   i, c, odd, start) {
   return substr(text, start, pos - start)
 }
 
-function is_data(statement) { return toupper(statement) ~ /^[ \t]*[0-9]*[ \t]*DATA([^A-Z0-9.]|$)/ }
+function is_data(statement) {
+  return statement ~ /^[ \t]*[0-9]*[ \t]*[Dd][Aa][Tt][Aa]([^A-Za-z0-9.]|$)/
+}
 
-function is_rem(statement) { return toupper(statement) ~ /^[ \t]*[0-9]*[ \t]*REM([ \t]|$)/ }
+function is_rem(statement) { return statement ~ /^[ \t]*[0-9]*[ \t]*[Rr][Ee][Mm]([ \t]|$)/ }
 
 # 1-based position of the apostrophe that starts a comment under all=1, 0
 # when there is none.
@@ -81,14 +83,18 @@ function comment_pos(text,   rest, off, i, before) {
 
 {
   pos = index($0, " ' ")
-  if (pos > 0 && (index($0, "\"") > 0 || index($0, ":") > 0 || is_data(substr($0, 1, pos))))
+  # Quotes, a second statement or a DATA statement need the whole search.
+  if (pos > 0 && (index($0, "\"") > 0 || index($0, ":") > 0 || $0 ~ /[Dd][Aa][Tt][Aa]/))
     pos = comment_pos($0)
   if (pos == 0) { print; next }
   after = substr($0, pos + 3)
   sub(/^ +/, "", after)
   if (substr(after, 1, 1) == "$") { print; next }
   code = substr($0, 1, pos - 1)
-  if (code ~ /^[ \t]*$/) next
-  if (code ~ /^[ \t]*[0-9]+[ \t]*$/) { print code " '"; next }
+  # Most code parts hold a letter early on.
+  if (code !~ /[^ \t0-9]/) {
+    if (code !~ /[0-9]/) next
+    if (code ~ /^[ \t]*[0-9]+[ \t]*$/) { print code " '"; next }
+  }
   print code
 }
