@@ -152,6 +152,33 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
   size_t pos = bytes.from;  // the next line to settle
   size_t run = pos;         // the first byte of the kept lines not yet written
   size_t stop;              // where the lines settled here end
+  // A whole line [start, end) that the masks do not settle goes through the
+  // exact rule here; what it keeps of the line is always a prefix of it.
+  auto exactly = [&](size_t start, size_t end) {
+    const Filtered filtered = FilterLine(span(start, end), mode);
+    const size_t kept = start + filtered.text.size();
+    switch (filtered.verdict) {
+      case Verdict::kKeep:
+        result.last_dropped = false;
+        return;
+      case Verdict::kCut:
+        out.WriteLine(span(run, kept));
+        result.last_dropped = false;
+        break;
+      case Verdict::kEmptyComment:
+        out.Write(span(run, kept));
+        out.WriteLine(kEmptyCommentText);
+        ++result.dropped;
+        result.last_dropped = true;
+        break;
+      case Verdict::kDrop:
+        out.Write(span(run, start));
+        ++result.dropped;
+        result.last_dropped = true;
+        break;
+    }
+    run = end + 2;
+  };
   for (;;) {
     // Lines without a marker (under --all, an apostrophe) or an unusual byte
     // are kept as they stand.
@@ -189,9 +216,11 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       // A metacommand is left to the exact rule.
       size_t after = marker + 1;
       while (after < end && base[after] == ' ') ++after;
-      if (after < end && base[after] == '$') break;
       const Scan::Code code = scan.CodeOf(start, marker);
-      if (code == Scan::Code::kOther) break;
+      if ((after < end && base[after] == '$') || code == Scan::Code::kOther) {
+        exactly(start, end);
+        continue;
+      }
       if (code == Scan::Code::kBlank) {
         out.Write(span(run, start));
         run = pos;
@@ -201,11 +230,8 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       }
       // A second statement is left to the exact rule. A REM statement begins
       // at the first letter; a line that is one is kept whole.
-      if (HasColon(base + start, marker - start)) break;
-      const size_t letter = scan.Next(kLetters, start);
-      if (IsRem(base + letter)) {
-        if (!IsRemStatement(span(start, end))) break;
-        result.last_dropped = false;
+      if (HasColon(base + start, marker - start) || IsRem(base + scan.Next(kLetters, start))) {
+        exactly(start, end);
         continue;
       }
       size_t code_end = marker;
@@ -217,15 +243,17 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     }
     const size_t code_end = marker - 1;
     const char after = marker + 2 < end ? base[marker + 2] : '\0';
-    if (after == ' ' || after == '$') break;
     const Scan::Code code = scan.CodeOf(start, code_end);
+    if (after == ' ' || after == '$' || code == Scan::Code::kOther) {
+      exactly(start, end);
+      continue;
+    }
     if (code == Scan::Code::kWords) {
       out.WriteLine(span(run, code_end));
       run = pos;
       result.last_dropped = false;
       continue;
     }
-    if (code == Scan::Code::kOther) break;
     out.Write(span(run, start));
     run = pos;
     ++result.dropped;

@@ -1,8 +1,8 @@
-// The common lines of a read buffer settled from its byte classes alone: a
-// line without a marker, or with a marker after a code part that holds a
-// letter and no "DATA", or after a code part of only blanks and TABs, ending
-// in CR LF. Runs of kept
-// lines go out in one piece; anything else is left to the exact line rule.
+// The whole CR LF lines of a read buffer, filtered a buffer at a time: the
+// common ones settled from the byte classes alone (no marker; a marker after
+// a code part that holds a letter and no "DATA", or only blanks and TABs),
+// every other one through the exact line rule in place. Runs of kept lines
+// go out in one piece.
 #pragma once
 
 #include <cstddef>
@@ -40,14 +40,13 @@ constexpr size_t kLongLineBlocks = 500;
 // after the run.
 size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after);
 
-// Filters the lines at the start of bytes until the first one that needs
-// the exact rule (an unusual byte or line end, a code part without letters
-// that is not only blanks and TABs, a "DATA", a comment that may be a
-// metacommand) or does not end inside the buffer, and writes what they
-// leave to out. Throws what the write throws.
-// Under --all the same for the first apostrophe outside quotes: a code part
-// that holds a letter, no "DATA" and no "REM" is cut and loses its trailing
-// blanks and TABs; one of only blanks and TABs is dropped.
+// Filters the lines at the start of bytes, by mode, until the first one
+// with an unusual byte or line end (NUL, Ctrl-Z, a lone CR or LF) or one
+// that does not end inside the buffer, and writes what they leave to out.
+// Under --all the masks settle a first apostrophe outside quotes after a
+// code part that holds a letter, no "DATA", no colon and no REM (cut, its
+// trailing blanks and TABs gone) or after only blanks and TABs (dropped).
+// Throws what the write throws.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);
 

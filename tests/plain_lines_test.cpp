@@ -90,7 +90,7 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
 
 struct BufferCase {
   std::string text;
-  std::string written;  // what the lines settled from the masks leave
+  std::string written;  // what the lines settled in the buffer leave
   size_t taken;         // the bytes of those lines
   CommentMode mode = CommentMode::kMarked;
 };
@@ -102,27 +102,30 @@ const BufferCase kBufferCases[] = {
     {"X = 1 ' x\r\n  ' c\r\nY\r\n", "X = 1\r\nY\r\n", 21},
     {"PRINT \"a ' b\" ' n\r\nPRINT \"a ' b\"\r\n", "PRINT \"a ' b\"\r\nPRINT \"a ' b\"\r\n", 34},
     {"A\r\nopen end", "A\r\n", 3},
-    {"A\r\nB\nC\r\n", "A\r\n", 3},                // a lone LF
-    {"A\r\n100 ' n\r\nB\r\n", "A\r\n", 3},        // a code part without letters
-    {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n", 3},  // DATA
-    {"A\r\nX ' $INCLUDE\r\nB\r\n", "A\r\n", 3},   // a metacommand
+    {"A\r\nB\nC\r\n", "A\r\n", 3},  // a lone LF
+    // Lines the masks do not settle go through the line rule in place.
+    {"A\r\n100 ' n\r\nB\r\n", "A\r\n100 '\r\nB\r\n", 15},  // a code part without letters
+    {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n10 DATA 1 ' 2\r\nB\r\n", 21},  // DATA
+    {"A\r\n10 DATA 1 : ' 2\r\nB\r\n", "A\r\n10 DATA 1 :\r\nB\r\n", 23},
+    {"A\r\nX ' $INCLUDE\r\nB\r\n", "A\r\nX ' $INCLUDE\r\nB\r\n", 20},  // a metacommand
     {"A\r\n\t ' tab\r\nB\r\n", "A\r\nB\r\n", 15},
     {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\nB\r\n", 31},
-    {"A\r\n:: ' x\r\nB\r\n", "A\r\n", 3},           // a code part of other bytes
-    {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},  // NUL
+    {"A\r\n:: ' x\r\nB\r\n", "A\r\n::\r\nB\r\n", 14},  // a code part of other bytes
+    {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},     // NUL
     // Every apostrophe outside quotes.
     {"A\r\n'col\r\nB\r\n", "A\r\nB\r\n", 12, kAll},
     {"X = 1 'c\r\nNEXT'c\r\n  'c\r\n", "X = 1\r\nNEXT\r\n", 24, kAll},
     {"PRINT \"it's\" 'c\r\nB\r\n", "PRINT \"it's\"\r\nB\r\n", 20, kAll},
     {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nREM it's ' x\r\nB\r\n", 20, kAll},
-    {"A\r\nX: REM it's\r\nB\r\n", "A\r\n", 3, kAll},      // a second statement
-    {"A\r\nREMARK it's\r\nB\r\n", "A\r\n", 3, kAll},      // not quite a REM
-    {"A\r\n10'c\r\nB\r\n", "A\r\n", 3, kAll},             // a line number
-    {"A\r\nDATA a'b\r\nB\r\n", "A\r\n", 3, kAll},         // DATA
-    {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n", 3, kAll},  // a metacommand
+    {"A\r\nX: REM it's\r\nB\r\n", "A\r\nX: REM it's\r\nB\r\n", 19, kAll},  // a second statement
+    {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},    // not quite a REM
+    {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},                // a line number
+    {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},        // DATA
+    {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n' $INCLUDE: 'x'\r\nB\r\n", 23, kAll},
+    {"A\r\nX\r\nB\nC\r\n", "A\r\nX\r\n", 6, kAll},  // a lone LF still stops
 };
 
-TEST(PlainLines, SettlesTheCommonLinesAndStopsAtTheFirstOther) {
+TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
   for (const BufferCase& c : kBufferCases) {
     TempDir dir;
     Buffer buffer(c.text);
