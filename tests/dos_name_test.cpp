@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/drive_letter.h"
 #include "platform/failure.h"
 #include "support/temp_dir.h"
 
@@ -156,6 +157,28 @@ TEST(DosPlace, SplitsBeforeTheLastComponent) {
     EXPECT_EQ(place.directory, c.directory) << c.name;
     EXPECT_EQ(place.component, c.component) << c.name;
   }
+}
+
+TEST(DriveLetter, SplitsTheDrivePartOff) {
+  struct Case {
+    std::string name;
+    char letter;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"c:\\WORK", 'C', "\\WORK"}, {"B:", 'B', ""}, {"C:FILE", 'C', "FILE"}, {"1:X", '1', "X"},
+      {"FILE", 0, "FILE"},         {":X", 0, ":X"}, {"C", 0, "C"},           {"", 0, ""},
+      {"\\C:", 0, "\\C:"},
+  };
+  for (const Case& c : cases) {
+    const DrivePart part = SplitDrive(c.name);
+    EXPECT_EQ(part.letter, c.letter) << c.name;
+    EXPECT_EQ(part.rest, c.rest) << c.name;
+  }
+  EXPECT_TRUE(IsFloppy('A') && IsFloppy('B'));
+  EXPECT_FALSE(IsFloppy('C') || IsFloppy('a') || IsFloppy(0));
+  EXPECT_EQ(DriveNumber('A'), 1);
+  EXPECT_EQ(DriveLetter(3), 'C');
 }
 
 TEST(DosCase, ChangesOnlyTheLettersAToZ) {
