@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "support/copy_tmpfs.h"
 #include "support/drives_cwd.h"
+#include "support/fresh_dos_machine.h"
 #include "support/temp_dir.h"
 
 namespace dosproc {
@@ -281,6 +282,29 @@ TEST(DosHandles, OpenReadAndClose) {
   EXPECT_EQ(again.ax, 6);
   EXPECT_TRUE(Carry(Dos(0x3E00, 1)));  // the standard handles stay the host's
   EXPECT_EQ(platform::DosMachine::Instance().handles().HostDescriptor(1), 1);
+}
+
+// A machine put in place answers the requests with its own handles; the one
+// before keeps its open file and closes it once it is back.
+TEST(DosHandles, AFreshMachineHasItsOwnHandles) {
+  TempDir dir;
+  WriteFile(dir / "data.bin", "bytes");
+  const std::string name = platform::DosUpper(DosPath(dir / "data.bin"));
+  const Registers open = DosName(0x3D00, name);
+  ASSERT_FALSE(Carry(open));
+  platform::DosMachine& before = platform::DosMachine::Instance();
+  {
+    const testing_support::FreshDosMachine fresh;
+    EXPECT_EQ(&platform::DosMachine::Instance(), &*fresh);
+    EXPECT_EQ(fresh->handles().HostDescriptor(open.ax), -1);
+    const Registers inner = DosName(0x3D00, name);
+    ASSERT_FALSE(Carry(inner));
+    EXPECT_EQ(inner.ax, 5);  // the first file handle of a table of its own
+    EXPECT_EQ(fresh->RequestCount(0x21, 0x3D), 1u);
+  }
+  EXPECT_EQ(&platform::DosMachine::Instance(), &before);
+  EXPECT_GE(before.handles().HostDescriptor(open.ax), 0);
+  EXPECT_FALSE(Carry(Dos(0x3E00, open.ax)));
 }
 
 TEST(DosHandles, OpenErrors) {
