@@ -69,7 +69,9 @@ void SuppressBreakKeys() {
   if (suppressed) return;
   suppressed = true;
   tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_fd >= 0 && tcgetattr(tty_fd, &saved_modes) == 0) {
+  // Only the terminal's foreground job may change its modes: a job started
+  // in the background would be stopped for trying (SIGTTOU).
+  if (tty_fd >= 0 && tcgetpgrp(tty_fd) == getpgrp() && tcgetattr(tty_fd, &saved_modes) == 0) {
     tty_saved = true;
     // Ctrl-C still sends SIGINT, without flushing what is queued on the
     // terminal; Ctrl-\ and Ctrl-Z are plain keys.

@@ -61,6 +61,7 @@ TEST(ScreenEndToEnd, UsageLinesAtTheTerminalsCursor) {
   TempDir dir;
   const auto run = RunInPty(dir.path(), {});
   EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "") << "a drawn screen adds nothing on stderr";
   EmulatedTerminal terminal(25, 80);
   terminal.Feed(run.output);
   ScreenText expected;
@@ -75,6 +76,7 @@ TEST(ScreenEndToEnd, MissingFileBlinksWithATone) {
   TempDir dir;
   const auto run = RunInPty(dir.path(), {"gone.bas"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "") << "a drawn screen adds nothing on stderr";
   EmulatedTerminal terminal(25, 80);
   terminal.Feed(run.output);
   ScreenText expected = StartScreen("GONE.BAS", TodayText());
@@ -175,6 +177,7 @@ TEST(ScreenEndToEnd, FailureReportStartsAtTheCursor) {
   mkdir((dir / "prog.bas").c_str(), 0755);
   const auto run = RunInPty(dir.path(), {"prog.bas"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "") << "a drawn screen adds nothing on stderr";
   EmulatedTerminal terminal(25, 80);
   terminal.Feed(run.output);
   const ScreenText shown = terminal.Read();
@@ -294,6 +297,7 @@ struct QuietCase {
   int status;
   std::string output;  // what the terminal gets
   std::string errors;
+  bool background;  // a job started with "&": it must not be stopped
 };
 
 // No screen is drawn: with --quiet, or on a dumb terminal; --help and
@@ -305,20 +309,28 @@ TEST(ScreenEndToEnd, NoScreenForQuietHelpAndVersion) {
   for (std::string* text : {&help, &version})
     *text = std::regex_replace(*text, std::regex("\n"), "\r\n");
   const QuietCase cases[] = {
-      {{"-q", "prog.bas"}, xterm, 0, "", ""},
-      {{"--quiet", "gone.bas"}, xterm, 1, "", "klovet: gone.bas: File Not Found\n"},
-      {{"-q"}, xterm, 2, "", strip::UsageText()},
-      {{}, dumb, 2, "", strip::UsageText()},
-      {{"--help"}, xterm, 0, help, ""},
-      {{"--version"}, xterm, 0, version, ""},
-      {{"--bogus"}, xterm, 2, "", "klovet: unrecognized option '--bogus'\n" + strip::UsageText()},
+      {{"-q", "prog.bas"}, xterm, 0, "", "", false},
+      {{"-q", "prog.bas"}, xterm, 0, "", "", true},
+      {{"--quiet", "gone.bas"}, xterm, 1, "", "klovet: gone.bas: File Not Found\n", false},
+      {{"-q"}, xterm, 2, "", strip::UsageText(), false},
+      {{}, dumb, 2, "", strip::UsageText(), false},
+      {{"--help"}, xterm, 0, help, "", false},
+      {{"--version"}, xterm, 0, version, "", false},
+      {{"--bogus"},
+       xterm,
+       2,
+       "",
+       "klovet: unrecognized option '--bogus'\n" + strip::UsageText(),
+       false},
   };
   for (const QuietCase& c : cases) {
-    const std::string what = c.arguments.empty() ? "TERM=dumb" : c.arguments[0];
+    const std::string what = (c.arguments.empty() ? "TERM=dumb" : c.arguments[0]) +
+                             std::string(c.background ? " in the background" : "");
     TempDir dir;
     WriteFile(dir / "prog.bas", kOneLine);
     PtyOptions options;
     options.environment = c.environment;
+    options.background = c.background;
     const auto run = RunInPty(dir.path(), c.arguments, options);
     EXPECT_EQ(run.status, c.status) << what;
     EXPECT_EQ(run.output, c.output) << what;

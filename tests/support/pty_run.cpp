@@ -31,6 +31,23 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
       dup2(errors, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0)
     _exit(127);
   close(null);
+  if (options.background) {
+    // This process keeps the foreground; klovet's group is another one. A
+    // stop (by the terminal, for a background job) ends it with 128 + signal.
+    const pid_t job = fork();
+    if (job < 0) _exit(127);
+    if (job > 0) {
+      int status = 0;
+      while (waitpid(job, &status, WUNTRACED) < 0 && errno == EINTR) {
+      }
+      if (WIFSTOPPED(status)) {
+        kill(job, SIGKILL);
+        _exit(128 + WSTOPSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    setpgid(0, 0);
+  }
   std::vector<std::string> argv{KLOVET_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   execve(KLOVET_BINARY, Pointers(argv).data(), Pointers(options.environment).data());

@@ -25,6 +25,9 @@ struct PtyOptions {
   // child ends (a key typed before it empties the type-ahead is lost).
   bool keyboard = false;
   char key = 'k';  // the key typed
+  // When set, the child runs in a process group of its own, not in the
+  // terminal's foreground one, as a job started with "&".
+  bool background = false;
 };
 
 struct PtyResult {
