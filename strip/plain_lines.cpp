@@ -213,11 +213,20 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       continue;
     }
     if (mode == CommentMode::kAll) {
-      // A metacommand is left to the exact rule.
-      size_t after = marker + 1;
-      while (after < end && base[after] == ' ') ++after;
+      // A comment that begins with "$", blanks skipped, is a metacommand.
+      bool metacommand = base[marker + 1] == '$';
+      if (base[marker + 1] == ' ') {
+        size_t after = marker + 2;
+        while (after < end && base[after] == ' ') ++after;
+        metacommand = after < end && base[after] == '$';
+      }
       const Scan::Code code = scan.CodeOf(start, marker);
-      if ((after < end && base[after] == '$') || code == Scan::Code::kOther) {
+      if (metacommand && code == Scan::Code::kBlank) {
+        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
+        result.last_dropped = false;
+        continue;
+      }
+      if (metacommand || code == Scan::Code::kOther) {
         exactly(start, end);
         continue;
       }
@@ -230,8 +239,15 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       }
       // A second statement is left to the exact rule. A REM statement begins
       // at the first letter; a line that is one is kept whole.
-      if (HasColon(base + start, marker - start) || IsRem(base + scan.Next(kLetters, start))) {
+      if (HasColon(base + start, marker - start)) {
         exactly(start, end);
+        continue;
+      }
+      if (IsRem(base + scan.Next(kLetters, start))) {
+        if (IsRemStatement(span(start, end)))
+          result.last_dropped = false;
+        else
+          exactly(start, end);
         continue;
       }
       size_t code_end = marker;
