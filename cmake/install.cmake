@@ -15,7 +15,7 @@ set(KLOVET_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/klovet)
 
 # The public headers of the procedure library, relative to the source tree;
 # each keeps its folder under include/klovet/, so a consumer writes
-# #include "dosproc/drives.h".
+# #include "dosproc/drives.h" or #include <klovet/dosproc/drives.h>.
 set(KLOVET_PUBLIC_HEADERS
     dosproc/copy_file.h
     dosproc/drives.h
@@ -55,7 +55,7 @@ install(FILES ${KLOVET_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT 
 # The procedure library and the host layer under it.
 install(TARGETS dosproc platform EXPORT klovetTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        INCLUDES DESTINATION ${KLOVET_INCLUDE_DIR})
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${KLOVET_INCLUDE_DIR})
 foreach(header ${KLOVET_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${KLOVET_INCLUDE_DIR}/${folder}

@@ -1,5 +1,6 @@
 // Asks the installed procedure library about the directory it is given:
 // prints one line per wrong answer and exits 1 if there was any.
+#include <klovet/platform/failure.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
     text = failure.what();
   }
   Expect(text == "Path not found", "CopyFile into a missing directory threw [" + text + "]");
+  try {
+    dosproc::FileExists("A:X");
+  } catch (const platform::Failure& failure) {
+    text = platform::FailureText(failure.number);
+  }
+  Expect(text == "Disk not ready", "FileExists on A: threw [" + text + "]");
   Expect(dosproc::CopyFile("PROBE.BAS", "COPY.BAS") == dosproc::CopyFileResult::kCopied,
          "CopyFile after a failure");
 
