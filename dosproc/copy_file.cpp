@@ -83,12 +83,13 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return platform::DosMachine::Instance().names().SameFile(a, b);
 }
 
-// Code 3: the destination goes again when this copy created it.
-int16_t DropCopy(const std::string& copy) {
+// Code 3: the destination goes again when this copy created it, or when the
+// copy had begun to write over an older one's bytes.
+int16_t DropCopy(const std::string& copy, bool torn) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   const bool created = channels[kCopyChannel].created();
   channels.CloseAll();
-  if (created) platform::KillFile(channels.names(), copy);
+  if (created || torn) platform::KillFile(channels.names(), copy);
   channels.CloseAll();
   return Copy::kNoRoom;
 }
@@ -104,21 +105,25 @@ int16_t PlaceChecks(const std::string& directory, std::string from_drive, std::s
   return Copy::kCopied;
 }
 
-// Passes of at most 32767 bytes through one buffer, counting the bytes
-// copied: the failure of a refused write, or kNone.
-platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to,
-                                   int64_t& copied) {
+// Passes of at most 32767 bytes through one buffer, for the source's bytes
+// from `begin` to `end` (or to its end, when that comes first), each written
+// where it stands in the source; counts the bytes copied. Returns the
+// failure of a refused write, or kNone.
+platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to, int64_t begin,
+                                   int64_t end, int64_t& copied) {
   std::vector<char> buffer(kPassSize);
-  const int64_t size = from.Length();
-  for (int64_t pass = 1; pass <= size; ++pass) {
-    const int64_t left = from.Length() - copied;
+  from.Seek(begin);
+  to.Seek(begin);
+  for (int64_t at = begin; at < end;) {
+    const int64_t left = std::min(from.Length(), end) - at;
     if (left <= 0) break;
     const size_t count = static_cast<size_t>(std::min<int64_t>(left, kPassSize));
     const size_t got = from.ReadAt(buffer.data(), count);
     const platform::FailureNumber failure = to.TryWriteAt(buffer.data(), got);
     if (failure != platform::FailureNumber::kNone) return failure;
     copied += static_cast<int64_t>(got);
-    if (got < count || copied >= size) break;
+    at += static_cast<int64_t>(got);
+    if (got < count) break;
   }
   return platform::FailureNumber::kNone;
 }
@@ -182,7 +187,7 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
   std::string room_drive = to_drive;
   // The room where the destination is, which need not be where the current
   // directory is.
-  if (FreeSpace(room_drive, to, needed) != Room::kEnoughRoom) return DropCopy(to);
+  if (FreeSpace(room_drive, to, needed) != Room::kEnoughRoom) return DropCopy(to, false);
   if (const int16_t unusable = PlaceChecks(directory, from_drive, to_drive)) {
     channels.CloseAll();
     return unusable;
@@ -195,15 +200,30 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
   }
   // The room is taken before the first byte goes, so that a disk that fills
   // meanwhile leaves an older destination as it was.
-  if (!copy.Reserve(source.Length())) return DropCopy(to);
-  int64_t copied = 0;
-  if (const platform::FailureNumber failure = CopyPasses(source, copy, copied);
-      failure != platform::FailureNumber::kNone) {
-    if (failure == platform::FailureNumber::kDiskFull) return DropCopy(to);
+  const platform::FileStatus older = copy.Status();
+  const int64_t size = source.Length();
+  if (!copy.Reserve(size)) return DropCopy(to, false);
+  // Where the file system cannot take the room beforehand, the bytes past an
+  // older destination's end go first: a disk that fills then has changed
+  // none of its own bytes, and it is put back as it was.
+  const int64_t kept = copy.created() ? 0 : std::min(older.size, size);
+  int64_t past_end = 0, over = 0;
+  platform::FailureNumber failure = CopyPasses(source, copy, kept, size, past_end);
+  if (failure != platform::FailureNumber::kNone && !copy.created()) copy.Restore(older);
+  // Then the bytes over its own. A disk that fills now (a file system that
+  // needs new room even to write over a file) has torn it, and it goes.
+  bool torn = false;
+  if (failure == platform::FailureNumber::kNone) {
+    failure = CopyPasses(source, copy, 0, kept, over);
+    torn = failure != platform::FailureNumber::kNone && copy.position() > 0;
+  }
+  if (failure == platform::FailureNumber::kDiskFull) return DropCopy(to, torn);
+  if (failure != platform::FailureNumber::kNone) {
     channels.CloseAll();
     platform::Fail(failure);
   }
   // An older, longer destination keeps none of its tail.
+  const int64_t copied = kept < size ? kept + past_end : over;
   if (copy.Length() > copied) copy.Truncate(copied);
   channels.CloseAll();
   if (FileExists(to) != FileExistsResult::kExists) return Copy::kCopyMissing;

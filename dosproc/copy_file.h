@@ -23,7 +23,10 @@ struct CopyFileResult {
 // Copies source to destination in binary and returns a CopyFileResult. Every
 // file of the program is closed once it has opened the two files. The room
 // is that of the file system the destination is on; a copy that runs out of
-// room anyway is kNoRoom, and a destination it created is deleted. Throws
+// room anyway is kNoRoom, and a destination it created is deleted. An older
+// destination is left as it was, but for one that the copy had begun to
+// write over (where the file system needs new room even for that): it is
+// deleted, so that no half-written file keeps its name. Throws
 // platform::Failure, with every channel closed, when a file operation itself
 // fails (platform::FailureNumber): kPathNotFound (no destination directory),
 // kFileAlreadyOpen (channel 1 or 2 in use), kPathFileAccessError (a

@@ -216,6 +216,12 @@ void Channel::Truncate(int64_t length) {
   if (ftruncate(fd_, length) != 0) FailHost(errno, HostStep::kWrite);
 }
 
+void Channel::Restore(const FileStatus& status) {
+  Truncate(status.size);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, status.modified};
+  if (futimens(fd_, times) != 0) FailHost(errno, HostStep::kWrite);
+}
+
 Channel& ChannelTable::operator[](int number) {
   if (number < 1 || number > kChannels) Fail(kBadFileNumber);
   return channels_[number];

@@ -81,6 +81,10 @@ class Channel {
   // WriteAt that returns the failure of a refusal (kDiskFull when the disk
   // is full), or kNone, instead of raising it.
   FailureNumber TryWriteAt(const char* from, size_t count);
+  // Moves a binary channel's position to `position` bytes from the start.
+  void Seek(int64_t position) { position_ = position; }
+  // Returns a binary channel's position: past the last byte read or written.
+  int64_t position() const { return position_; }
   // Reserves room for the file's first `length` bytes without changing its
   // length or content. False when the file system has no room for them; a
   // file system that cannot reserve room answers true.
@@ -92,6 +96,9 @@ class Channel {
   int64_t Length() const;
   // Cuts the open file to length; throws the host's failure.
   void Truncate(int64_t length);
+  // Cuts the open file back to the size that status holds and gives it that
+  // modification time again; throws the host's failure.
+  void Restore(const FileStatus& status);
 
   int fd() const { return fd_; }
   bool created() const { return created_; }

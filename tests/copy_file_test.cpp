@@ -331,9 +331,12 @@ TEST_F(CopyFileTest, RoomIsCountedWhereTheCopyGoes) {
 
 // A disk that fills during the copy, after the room was counted and where it
 // could not be reserved: strace makes the room reservation unsupported and
-// the second write find the disk full. The copy runs in this test binary
-// started again under strace, with only this test and its name for the copy
-// in the environment.
+// the second write find the disk full. A destination the copy made goes; an
+// older, shorter one is put back as it was (the bytes past its end went
+// first); an older, longer one that the copy had begun to write over goes
+// too, so that no torn file keeps its name. Each copy runs in this test
+// binary started again under strace, with only this test and its name for
+// the copy in the environment.
 TEST_F(CopyFileTest, ACopyThatRunsOutOfRoomGivesThree) {
   if (const char* copy = getenv("KLOVET_COPY_RUNS_OUT")) {
     WriteFile(source_, Bytes(100 * 1024));
@@ -342,23 +345,45 @@ TEST_F(CopyFileTest, ACopyThatRunsOutOfRoomGivesThree) {
     return;
   }
   if (system("strace -qq -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "no strace here";
-  const std::string copy = dir_ / "copy.bin";
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("KLOVET_COPY_RUNS_OUT", copy.c_str(), 1);
-    execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "inject=fallocate:error=EOPNOTSUPP",
-           "-e", "inject=pwrite64:error=ENOSPC:when=2", self,
-           "--gtest_filter=CopyFileTest.ACopyThatRunsOutOfRoomGivesThree",
-           static_cast<char*>(nullptr));
-    _exit(127);
+  struct Case {
+    bool older;         // a destination was there before
+    std::string bytes;  // of the older destination
+    bool kept;          // it is there afterwards, as it was
+  };
+  const std::vector<Case> cases = {
+      {false, "", false},
+      {true, "keep", true},
+      {true, std::string(200 * 1024, 'O'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    const std::string copy = dir_ / "copy.bin";
+    unlink(copy.c_str());
+    if (c.older) {
+      WriteFile(copy, c.bytes);
+      SetModified(copy, StampTime());
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("KLOVET_COPY_RUNS_OUT", copy.c_str(), 1);
+      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e",
+             "inject=fallocate:error=EOPNOTSUPP", "-e", "inject=pwrite64:error=ENOSPC:when=2", self,
+             "--gtest_filter=CopyFileTest.ACopyThatRunsOutOfRoomGivesThree",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Exists(copy), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(ReadFile(copy) == c.bytes);
+      EXPECT_EQ(Modified(copy), StampTime());
+    }
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(Exists(copy));
 }
 
 // A FIFO or a device is refused with 75 and never waited on, as source or as
