@@ -82,9 +82,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool options_ended = false;
   for (const std::string& argument : arguments) {
-    // A lone "-" is no option but a name, as getopt has it: a file named "-"
-    // (there is no standard input to strip in place).
-    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+    // Every other argument that starts with "-", a lone "-" included, is an
+    // option; a file named "-" is given after "--".
+    if (options_ended || argument.empty() || argument[0] != '-') {
       line.files.push_back(argument);
       continue;
     }
@@ -92,6 +92,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       options_ended = true;
       continue;
     }
+    if (argument.size() == 1) return Refuse(line, "unrecognized option '-'");
     if (argument[1] == '-') {
       std::string error;
       const Option* option = ByName(argument, error);
