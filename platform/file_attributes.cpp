@@ -59,14 +59,17 @@ void CopyAttributes(int from_fd, int to_fd) {
   Errors attributes = NoErrors();
   attr_copy_fd("", from_fd, "", to_fd, nullptr, &attributes.context);
   if (attributes.failure != 0) FailHost(attributes.failure, HostStep::kClose);
-  // The mode first, for the bits an ACL does not carry; then the ACL, which
-  // also replaces one the directory's default ACL gave the new file.
-  if (fchmod(to_fd, from.st_mode & 07777) != 0) FailHost(errno, HostStep::kClose);
+  // The ACL first, with the permission bits it carries: it replaces one the
+  // directory's default ACL gave the new file, whose mask the file's own
+  // mode 0600 keeps closed until then, and which a mode set first would
+  // open. Then the whole mode, for the set-ID and sticky bits; the bits the
+  // ACL carries are the same in it, so the ACL stays as it is.
   Errors acl = NoErrors();
   if (perm_copy_fd("", from_fd, "", to_fd, &acl.context) != 0) {
     if (acl.failure != 0) FailHost(acl.failure, HostStep::kClose);
     Fail(FailureNumber::kPermissionDenied);
   }
+  if (fchmod(to_fd, from.st_mode & 07777) != 0) FailHost(errno, HostStep::kClose);
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 
 // Gives the file open as to_fd the owner and group of the file open as
 // from_fd where the process may set them, the other extended attributes it
-// can read and set, then the permission bits and the ACL exactly. Throws
+// can read and set, then the ACL and the permission bits exactly. Throws
 // kPermissionDenied when the ACL cannot be made equal to the source's (the
 // file would be more open than it), and the failure of a device that fails
 // on the way.

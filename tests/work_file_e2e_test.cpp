@@ -209,6 +209,50 @@ TEST(WorkFile, ResultKeepsOwnerModeAclAndAttributes) {
   }
 }
 
+bool HaveStrace() {
+  return Shell("strace -qq -o /dev/null true 2>/dev/null") == 0;
+}
+
+TEST(WorkFile, NoOneElseCanWriteTheResultOnItsWay) {
+  // Each step that gives the result the input's owner, attributes, ACL and
+  // mode is held for a second by strace, while a user whom the directory's
+  // default ACL names keeps trying to open the work file for writing: the
+  // file must be closed to them at every step, as the input is.
+  SKIP_UNLESS_ROOT();
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  const char* const held_calls[] = {"fchown", "fsetxattr", "fchmod"};
+  for (const char* call : held_calls) {
+    TempDir dir;
+    const std::string base = OpenDirectory(dir);
+    mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "sub/prog.bas", kText);
+    chown((dir / "sub/prog.bas").c_str(), kUser, kUser);
+    chmod((dir / "sub/prog.bas").c_str(), 0664);
+    ASSERT_EQ(Shell("setfacl -d -m u:" + std::to_string(kOther) + ":rwx,g::rwx,o::rwx '" + base +
+                    "/sub'"),
+              0);
+    const std::string acl = Acl(dir / "sub/prog.bas");
+    const pid_t other = fork();
+    if (other == 0) {
+      if (setgid(kOther) != 0 || setuid(kOther) != 0) _exit(2);
+      const std::string work = dir / "sub/temp.dat";
+      while (!Exists(dir / "status.txt")) {
+        const int fd = open(work.c_str(), O_WRONLY | O_NOFOLLOW);
+        if (fd >= 0) _exit(1);
+        usleep(1000);
+      }
+      _exit(0);
+    }
+    Shell("cd '" + base + "' && strace -f -qq -o /dev/null -e inject=" + call +
+          ":delay_enter=1000000 " + KLOVET_BINARY +
+          " sub/prog.bas </dev/null >/dev/null; echo $? >status.txt");
+    EXPECT_EQ(WaitFor(other, 10), 0) << call << ": the work file was open to another user";
+    EXPECT_EQ(ReadFile(dir / "status.txt"), "0\n") << call;
+    EXPECT_EQ(ReadFile(dir / "sub/prog.bas"), kFiltered) << call;
+    EXPECT_EQ(Acl(dir / "sub/prog.bas"), acl) << call;
+  }
+}
+
 TEST(WorkFile, ASecondUserKeepsTheirOwnFile) {
   // Not root: the owner cannot be given away, the group and mode are kept.
   SKIP_UNLESS_ROOT();
@@ -372,7 +416,7 @@ TEST(WorkFile, AWorkFileReplacedJustBeforeItsRenameIsTakenBack) {
   // strace holds the final rename for a second, after the checks and the
   // backup link; another file takes the work file's name meanwhile. It must
   // not stay in place of the input.
-  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "needs strace";
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
   TempDir dir;
   WriteFile(dir / "prog.bas", kText);
   const std::string command =
