@@ -101,6 +101,13 @@ constexpr Field kUnusual = &ByteClasses::unusual;
 constexpr Field kMarkers = &ByteClasses::markers;
 constexpr Field kApostrophes = &ByteClasses::apostrophes;
 constexpr Field kLetters = &ByteClasses::letters;
+constexpr Field kData = &ByteClasses::data;
+
+// A byte that goes on with a name: a letter, a digit or a dot.
+bool IsNameByte(char c) {
+  const char upper = static_cast<char>(c & ~0x20);
+  return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+}
 
 // Whether [p, p + size) holds a colon. Loads 16 bytes at a time: the bytes
 // past the end are readable (a classified buffer has room after it) and do
@@ -179,6 +186,18 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     }
     run = end + 2;
   };
+  // Whether the whole line [start, end) is one DATA statement: no colon, and
+  // past blanks, TABs, a line number and blanks and TABs again the keyword,
+  // not followed by a byte of a name. Every apostrophe in it is data.
+  auto one_data_statement = [&](size_t start, size_t end) {
+    if (HasColon(base + start, end - start)) return false;
+    size_t at = start;
+    while (at < end && (base[at] == ' ' || base[at] == '\t')) ++at;
+    while (at < end && base[at] >= '0' && base[at] <= '9') ++at;
+    while (at < end && (base[at] == ' ' || base[at] == '\t')) ++at;
+    if (at >= end || !scan.Has(kData, at)) return false;
+    return at + 4 == end || !IsNameByte(base[at + 4]);
+  };
   for (;;) {
     // Lines without a marker (under --all, an apostrophe) or an unusual byte
     // are kept as they stand.
@@ -227,7 +246,10 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         continue;
       }
       if (metacommand || code == Scan::Code::kOther) {
-        exactly(start, end);
+        if (!metacommand && one_data_statement(start, end))
+          result.last_dropped = false;
+        else
+          exactly(start, end);
         continue;
       }
       if (code == Scan::Code::kBlank) {
@@ -261,7 +283,10 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     const char after = marker + 2 < end ? base[marker + 2] : '\0';
     const Scan::Code code = scan.CodeOf(start, code_end);
     if (after == ' ' || after == '$' || code == Scan::Code::kOther) {
-      exactly(start, end);
+      if (after != ' ' && after != '$' && one_data_statement(start, end))
+        result.last_dropped = false;
+      else
+        exactly(start, end);
       continue;
     }
     if (code == Scan::Code::kWords) {

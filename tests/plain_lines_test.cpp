@@ -107,6 +107,8 @@ const BufferCase kBufferCases[] = {
     {"A\r\n100 ' n\r\nB\r\n", "A\r\n100 '\r\nB\r\n", 15},  // a code part without letters
     {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n10 DATA 1 ' 2\r\nB\r\n", 21},  // DATA
     {"A\r\n10 DATA 1 : ' 2\r\nB\r\n", "A\r\n10 DATA 1 :\r\nB\r\n", 23},
+    {"A\r\n1 2 DATA 1 ' 2\r\nB\r\n", "A\r\n1 2 DATA 1\r\nB\r\n", 22},  // not a DATA statement
+    {"A\r\n DATAX = 1 ' 2\r\nB\r\n", "A\r\n DATAX = 1\r\nB\r\n", 22},  // a name
     {"A\r\nX ' $INCLUDE\r\nB\r\n", "A\r\nX ' $INCLUDE\r\nB\r\n", 20},  // a metacommand
     {"A\r\n\t ' tab\r\nB\r\n", "A\r\nB\r\n", 15},
     {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\nB\r\n", 31},
