@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,59 @@ int RenameNoReplace(int directory_fd, const std::string& from, const std::string
   return 0;
 }
 
+// Opens the input by its backup name and locks it, as a run holds its work
+// file, for the moment the work file's name holds it: another run then finds
+// that name locked. The descriptor, or -1 when it cannot be locked at once.
+int LockInput(int directory_fd, const Backup& backup) {
+  const int fd = openat(directory_fd, backup.backup_name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !SameFile(backup.input, info)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Puts the work file in place by exchanging its name with the input's:
+// should another file have taken the work file's name since it was looked
+// at, a second exchange gives both names back what they held and nothing is
+// lost (kPathFileAccessError). The work file's name, which then holds the
+// input, is removed. False, with nothing done, where the file system cannot
+// exchange names or the input cannot be locked.
+bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
+  const int lock = LockInput(directory_fd, backup);
+  if (lock < 0) return false;
+  const int at = directory_fd;
+  const char* input = backup.input_name.c_str();
+  const char* work_name = work.name().c_str();
+  if (renameat2(at, work_name, at, input, RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    close(lock);
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) return false;
+    unlinkat(at, backup.backup_name.c_str(), 0);
+    FailHost(error, HostStep::kRename);
+  }
+  struct stat placed;
+  if (fstatat(at, input, &placed, AT_SYMLINK_NOFOLLOW) == 0 && !work.Is(placed)) {
+    if (renameat2(at, work_name, at, input, RENAME_EXCHANGE) == 0)
+      unlinkat(at, backup.backup_name.c_str(), 0);
+    else
+      renameat(at, backup.backup_name.c_str(), at, input);
+    close(lock);
+    Fail(kPathFileAccessError);
+  }
+  work.Keep();
+  // The work file's name holds the input now, which its backup name keeps;
+  // it goes unless it is seen to hold another file.
+  struct stat left;
+  if (fstatat(at, work_name, &left, AT_SYMLINK_NOFOLLOW) != 0 || SameFile(backup.input, left))
+    unlinkat(at, work_name, 0);
+  close(lock);
+  return true;
+}
+
 }  // namespace
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
@@ -80,24 +134,24 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
       RenameNoReplace(at, to, from);
     FailLook(error);
   }
-  return {from, to, linked};
+  return {from, to, linked, input};
 }
 
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup) {
   const int at = directory.fd();
+  const char* input = backup.input_name.c_str();
+  const char* work_name = work.name().c_str();
+  if (backup.linked && ExchangeNames(at, work, backup)) return;
   // Over the input's own name when it is still there, which the backup link keeps.
-  const int error =
-      backup.linked
-          ? (renameat(at, work.name().c_str(), at, backup.input_name.c_str()) == 0 ? 0 : errno)
-          : RenameNoReplace(at, work.name(), backup.input_name);
+  const int error = backup.linked ? (renameat(at, work_name, at, input) == 0 ? 0 : errno)
+                                  : RenameNoReplace(at, work.name(), backup.input_name);
   if (error == 0) {
     // The work file's name was looked at before: the input's name must now
     // hold this run's file. When another file was renamed in between, the
     // input takes its own name back from the backup and the run ends.
     struct stat placed;
-    if (fstatat(at, backup.input_name.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !work.Is(placed)) {
-      renameat(at, backup.backup_name.c_str(), at, backup.input_name.c_str());
+    if (fstatat(at, input, &placed, AT_SYMLINK_NOFOLLOW) == 0 && !work.Is(placed)) {
+      renameat(at, backup.backup_name.c_str(), at, input);
       Fail(kPathFileAccessError);
     }
     work.Keep();

@@ -15,6 +15,7 @@ struct Backup {
   std::string input_name;  // host names in the directory
   std::string backup_name;
   bool linked;  // the input still has its own name as well
+  FileStatus input;
 };
 
 // Checks that the work file's name still names work and the input's name
@@ -27,11 +28,13 @@ struct Backup {
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
                   const std::string& backup_dos, const WorkFile& work);
 
-// Renames the work file to the input's name and keeps it; when that fails,
-// undoes the backup before it raises the failure. When the input's name then
-// holds another file than work (renamed to the work file's name meanwhile),
-// gives the input its name back from the backup and throws
-// kPathFileAccessError.
+// Puts the work file under the input's name and keeps it: by exchanging the
+// two names where the file system can (the work file's name is then
+// removed), else by a rename. When that fails, undoes the backup before it
+// raises the failure. When the input's name then holds another file than
+// work (renamed to the work file's name meanwhile), gives both names back
+// what they held (after a rename: the input its name, from the backup) and
+// throws kPathFileAccessError.
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup);
 
 }  // namespace platform

@@ -412,27 +412,45 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
+struct LastRenameCase {
+  const char* what;
+  const char* strace;           // what strace does to the run's calls
+  const char* work_file_after;  // what temp.dat holds after the run, or nullptr
+};
+
 TEST(WorkFile, AWorkFileReplacedJustBeforeItsRenameIsTakenBack) {
   // strace holds the final rename for a second, after the checks and the
   // backup link; another file takes the work file's name meanwhile. It must
-  // not stay in place of the input.
+  // not stay in place of the input; where the names are exchanged, it keeps
+  // its own name.
   if (!HaveStrace()) GTEST_SKIP() << "needs strace";
-  TempDir dir;
-  WriteFile(dir / "prog.bas", kText);
-  const std::string command =
-      "cd '" + dir.path() +
-      "' && strace -f -qq -o /dev/null -e inject=renameat:delay_enter=1000000 " + KLOVET_BINARY +
-      " prog.bas </dev/null >out.txt; echo $? >status.txt";
-  std::thread run([&command] { Shell(command); });
-  for (int ms = 0; ms < 10000 && !Exists(dir / "prog.bak"); ++ms)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  WriteFile(dir / "theirs", "their text\r\n");
-  rename((dir / "theirs").c_str(), (dir / "temp.dat").c_str());
-  run.join();
-  EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n");
-  EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error");
-  EXPECT_EQ(ReadFile(dir / "prog.bas"), kText);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.txt", "prog.bas", "status.txt"}));
+  const LastRenameCase cases[] = {
+      {"names exchanged", "-e inject=renameat2:delay_enter=1000000", "their text\r\n"},
+      {"no exchange on this file system",
+       "-e inject=renameat2:error=EINVAL -e inject=renameat:delay_enter=1000000", nullptr},
+  };
+  for (const LastRenameCase& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "prog.bas", kText);
+    const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
+                                c.strace + " " + KLOVET_BINARY +
+                                " prog.bas </dev/null >out.txt; echo $? >status.txt";
+    std::thread run([&command] { Shell(command); });
+    for (int ms = 0; ms < 10000 && !Exists(dir / "prog.bak"); ++ms)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WriteFile(dir / "theirs", "their text\r\n");
+    rename((dir / "theirs").c_str(), (dir / "temp.dat").c_str());
+    run.join();
+    EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << c.what;
+    EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << c.what;
+    EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << c.what;
+    std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
+    if (c.work_file_after != nullptr) {
+      names.push_back("temp.dat");
+      EXPECT_EQ(ReadFile(dir / "temp.dat"), c.work_file_after) << c.what;
+    }
+    EXPECT_EQ(Names(dir.path()), names) << c.what;
+  }
 }
 
 TEST(WorkFile, RunningOutOfMemoryIsAReport) {

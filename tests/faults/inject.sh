@@ -122,6 +122,12 @@ check_outcome() {
     0)
       cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "completed, backup differs"; return; }
       cmp -s "$dir/prog.bas" "$work/expected.bas" || { echo "completed, wrong text"; return; }
+      # Only a removal that fails leaves the work file's name, and then as a
+      # second name of the backup.
+      if [ "$names" = "prog.bak prog.bas temp.dat " ] && [ "$syscall" = unlinkat ] &&
+        [ "$(stat -c %i "$dir/temp.dat")" = "$(stat -c %i "$dir/prog.bak")" ]; then
+        names="prog.bak prog.bas "
+      fi
       [ "$names" = "prog.bak prog.bas " ] || { echo "completed, files left: $names"; return; }
       # An unexamined mode change leaves the private mode, never another.
       local mode
