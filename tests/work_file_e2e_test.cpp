@@ -273,6 +273,44 @@ TEST(WorkFile, ASecondUserKeepsTheirOwnFile) {
   EXPECT_EQ(Names(dir / "home"), (std::vector<std::string>{"prog.bak", "prog.bas"}));
 }
 
+struct LinkCase {
+  const char* what;
+  std::function<std::string(const TempDir&)> target;  // what sub/prog.bas points to
+};
+
+TEST(WorkFile, ASymbolicLinkInputIsReplacedAndItsTargetKept) {
+  // As sed -i without --follow-symlinks: the filtered file takes the link's
+  // place with the target's owner and mode, the link becomes the backup,
+  // and the target keeps its bytes.
+  SKIP_UNLESS_ROOT();
+  const LinkCase cases[] = {
+      {"relative, into another directory", [](const TempDir&) { return "../other/t.bas"; }},
+      {"absolute", [](const TempDir& d) { return d / "other/t.bas"; }},
+  };
+  for (const LinkCase& c : cases) {
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    mkdir((dir / "other").c_str(), 0755);
+    WriteFile(dir / "other/t.bas", kText);
+    chown((dir / "other/t.bas").c_str(), kUser, kUser);
+    chmod((dir / "other/t.bas").c_str(), 0640);
+    const std::string target = c.target(dir);
+    ASSERT_EQ(symlink(target.c_str(), (dir / "sub/prog.bas").c_str()), 0) << c.what;
+    const BoundedResult result = RunBounded({dir.path(), {"sub/prog.bas"}, 10});
+    ASSERT_EQ(result.status, 0) << c.what << ": " << result.output;
+    const struct stat placed = StatOf(dir / "sub/prog.bas");
+    EXPECT_TRUE(S_ISREG(placed.st_mode)) << c.what;
+    EXPECT_EQ(placed.st_uid, kUser) << c.what;
+    EXPECT_EQ(placed.st_mode & 07777, 0640u) << c.what;
+    EXPECT_EQ(ReadFile(dir / "sub/prog.bas"), kFiltered) << c.what;
+    char link[4096] = {};
+    EXPECT_GT(readlink((dir / "sub/prog.bak").c_str(), link, sizeof link - 1), 0) << c.what;
+    EXPECT_EQ(link, target) << c.what;
+    EXPECT_EQ(ReadFile(dir / "other/t.bas"), kText) << c.what;
+    EXPECT_EQ(Names(dir / "sub"), (std::vector<std::string>{"prog.bak", "prog.bas"})) << c.what;
+  }
+}
+
 // A run without a terminal that can be stopped once its work file has bytes.
 class StoppableRun {
  public:
