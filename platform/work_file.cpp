@@ -61,7 +61,47 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// What the entry name in directory_fd is to a run: kNone once it has gone,
+// else the failure that refuses it.
+FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std::string& name) {
+  struct stat found;
+  if (fstatat(directory_fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return kNone;
+    FailHost(errno, HostStep::kCreateWork);
+  }
+  if (channels.HasOpen(found)) return kFileAlreadyOpen;
+  // Only a regular file can be a run's; it is opened to read its lock, never
+  // to write.
+  if (!S_ISREG(found.st_mode)) return kFileAlreadyExists;
+  const int probe =
+      openat(directory_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) return errno == ENOENT ? kNone : kFileAlreadyExists;
+  struct stat opened;
+  FailureNumber refusal = kFileAlreadyExists;
+  if (fstat(probe, &opened) != 0 || opened.st_ino != found.st_ino || opened.st_dev != found.st_dev)
+    refusal = kNone;  // replaced meanwhile: looked at again
+  else if (flock(probe, LOCK_SH | LOCK_NB) != 0)
+    refusal = errno == EWOULDBLOCK ? kPermissionDenied : kFileAlreadyExists;
+  // A run holds its file locked from before it is named until after it is
+  // not: one unlocked but renamed away meanwhile was a run's that has ended.
+  else if (!Names(directory_fd, name.c_str(), found.st_dev, found.st_ino))
+    refusal = kNone;
+  close(probe);
+  return refusal;
+}
+
 }  // namespace
+
+void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                            const std::string& dos_name) {
+  for (int attempt = 1;; ++attempt) {
+    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
+    if (!host.exists) return;
+    const FailureNumber refusal = Refusal(channels, directory.fd(), host.path);
+    if (refusal != kNone) Fail(refusal);
+    if (attempt == kAttempts) Fail(kFileAlreadyExists);
+  }
+}
 
 WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
                    const std::string& dos_name)
@@ -76,7 +116,7 @@ WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
       if (error == 0) return;
       if (error != EEXIST) FailHost(error, HostStep::kCreateWork);
     }
-    const FailureNumber refusal = Existing(channels);
+    const FailureNumber refusal = Refusal(channels, directory_fd_, name_);
     if (refusal != kNone) Fail(refusal);
     if (attempt == kAttempts) Fail(kFileAlreadyExists);
   }
@@ -159,33 +199,6 @@ int WorkFile::Adopt(int fd) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   r.armed = 1;
   return 0;
-}
-
-FailureNumber WorkFile::Existing(const ChannelTable& channels) const {
-  struct stat found;
-  if (fstatat(directory_fd_, name_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return kNone;
-    FailHost(errno, HostStep::kCreateWork);
-  }
-  if (channels.HasOpen(found)) return kFileAlreadyOpen;
-  // Only a regular file can be a run's; it is opened to read its lock, never
-  // to write.
-  if (!S_ISREG(found.st_mode)) return kFileAlreadyExists;
-  const int probe = openat(directory_fd_, name_.c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (probe < 0) return errno == ENOENT ? kNone : kFileAlreadyExists;
-  struct stat opened;
-  FailureNumber refusal = kFileAlreadyExists;
-  if (fstat(probe, &opened) != 0 || opened.st_ino != found.st_ino || opened.st_dev != found.st_dev)
-    refusal = kNone;  // replaced meanwhile: looked at again
-  else if (flock(probe, LOCK_SH | LOCK_NB) != 0)
-    refusal = errno == EWOULDBLOCK ? kPermissionDenied : kFileAlreadyExists;
-  // A run holds its file locked from before it is named until after it is
-  // not: one unlocked but renamed away meanwhile was a run's that has ended.
-  else if (!Names(directory_fd_, name_.c_str(), found.st_dev, found.st_ino))
-    refusal = kNone;
-  close(probe);
-  return refusal;
 }
 
 }  // namespace platform

@@ -13,6 +13,12 @@
 
 namespace platform {
 
+// Refuses, as WorkFile's constructor does, an entry that DOS name already
+// names in directory, without making anything, so that a run refuses it
+// before it reads its input: throws that failure, else returns.
+void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                            const std::string& dos_name);
+
 class WorkFile {
  public:
   // Creates DOS name in directory as a new file: exclusively, no link
@@ -43,9 +49,6 @@ class WorkFile {
   // Creates the file under name_: 0, or the errno of the refusal.
   int Create();
   int CreateNamed();
-  // What the entry under name_ is to this run: kNone once it has gone, else
-  // the failure that refuses it.
-  FailureNumber Existing(const ChannelTable& channels) const;
   // Takes fd as this run's file: locked, identified, known to the signal
   // cleanup. 0, or the errno of the refusal (fd is then closed).
   int Adopt(int fd);

@@ -81,6 +81,10 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const platform::Directory directory(channels.names(), file_name);
   channels.OpenInput(kInput, directory, platform::SplitDosName(file_name).component);
   const platform::FileStatus input = channels[kInput].Status();
+  // An existing work file is refused before anything of the input is read.
+  state.step = kStepOpenWork;
+  platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
   if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)

@@ -150,6 +150,9 @@ TEST(WorkFile, AnExistingWorkFileIsNeverUsed) {
     chown((dir / "sub/prog.bas").c_str(), kUser, kUser);
     c.prepare(dir);
     const auto before = Snapshot(dir / "sub");
+    // An old access time shows whether the input was read at all.
+    const timespec long_ago[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    utimensat(AT_FDCWD, (dir / "sub/prog.bas").c_str(), long_ago, 0);
     const BoundedResult result = RunBounded({dir.path(), {"sub/prog.bas"}, 10});
     if (held >= 0) close(held);
     held = -1;
@@ -159,6 +162,8 @@ TEST(WorkFile, AnExistingWorkFileIsNeverUsed) {
     } else {
       EXPECT_EQ(result.status, 1) << c.what;
       EXPECT_EQ(ReportText(result.output), c.report) << c.what << ": " << result.output;
+      EXPECT_EQ(StatOf(dir / "sub/prog.bas").st_atim.tv_sec, long_ago[0].tv_sec)
+          << c.what << ": the input was read before the refusal";
       EXPECT_EQ(Snapshot(dir / "sub"), before) << c.what;
     }
     c.check(dir);
