@@ -24,6 +24,12 @@ constexpr size_t kMostEntries = 100000;
 // A smaller directory (by the size the host gives it, some hundred entries)
 // is scanned as before: cheap, and it holds no descriptor for a listing.
 constexpr off_t kLargeDirectory = 16 * 1024;
+// A directory is listed only from this many looks into it on: a run on one
+// file looks a few times and never pays for setting up the notices (and for
+// the host's wait when they are closed).
+constexpr int kLooksBeforeListing = 8;
+// How many directories' looks are counted before the count starts again.
+constexpr size_t kDirectoriesCounted = 64;
 
 // File systems whose every change, from any process, the host notices.
 bool LocalFileSystem(int fd) {
@@ -139,6 +145,8 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
   if (same && !CatchUp()) Forget();
   if (!whole_ || !same) {
+    if (looks_.size() > kDirectoriesCounted) looks_.clear();
+    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing) return Answer::kUnknown;
     if (!List(at, dir, info.st_dev, info.st_ino)) return Answer::kUnknown;
     if (!CatchUp()) {
       Forget();

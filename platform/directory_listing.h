@@ -6,8 +6,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -26,8 +28,9 @@ class DirectoryListing {
 
   // Whether the directory `dir` (a path from the directory open as `at`, "."
   // for that one) holds an entry whose upper-cased name is `upper`. Lists
-  // the directory when it is not the one listed last. Only large directories
-  // on local file systems are listed, where every change is noticed.
+  // the directory when it is not the one listed last and has been looked
+  // into often. Only large directories on local file systems are listed,
+  // where every change is noticed.
   Answer Holds(int at, const std::string& dir, const std::string& upper);
 
  private:
@@ -43,6 +46,8 @@ class DirectoryListing {
   bool whole_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  // How often each large directory was looked into without a listing.
+  std::map<std::pair<dev_t, ino_t>, int> looks_;
   // Entries by the hash of their upper-cased name.
   std::unordered_map<uint64_t, uint32_t> names_;
 };

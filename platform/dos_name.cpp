@@ -39,20 +39,20 @@ struct Match {
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
 // match in byte order. The listing kept of the directory, where one is
-// kept, answers a look for a name it lacks without asking the host for each
-// spelling.
+// kept, answers a look for a name it lacks once the spelling as given is not
+// there, so a name that is there never needs the listing.
 Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::string& dir,
                       const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
-  if (kept && wanted.size() <= NAME_MAX &&
-      kept->Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
-    return {"", ENOENT};
   for (const std::string* spelling : {&component, &wanted}) {
     struct stat exact;
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
       return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
+    if (spelling == &component && kept &&
+        kept->Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
+      return {"", ENOENT};
   }
   const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);

@@ -118,11 +118,15 @@ TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
       {[&] { unlink((dir_ / "Prog.Bak").c_str()); }, false, "Prog.Bak"},
       {[&] { rename((dir_ / "other").c_str(), (dir_ / "prog.BAK").c_str()); }, true, "prog.BAK"},
   };
+  // Each step is looked at several times, so the later ones go through the
+  // listing that many looks into one directory bring.
   for (const Step& step : steps) {
     by_other(step.change);
-    const HostName host = names_.Resolve(dos);
-    EXPECT_EQ(host.exists, step.exists) << step.host;
-    EXPECT_EQ(host.path, dir_ / step.host);
+    for (int look = 0; look < 4; ++look) {
+      const HostName host = names_.Resolve(dos);
+      EXPECT_EQ(host.exists, step.exists) << step.host;
+      EXPECT_EQ(host.path, dir_ / step.host);
+    }
   }
 }
 
