@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -15,7 +16,13 @@ bool tty_saved = false;
 bool suppressed = false;
 volatile sig_atomic_t break_requested = 0;
 termios saved_modes;
-struct sigaction saved_int, saved_quit, saved_term, saved_hup;
+struct sigaction saved_int, saved_quit;
+// The signals whose default is to end the process and that a run catches
+// to clean up first: besides SIGTERM and SIGHUP, a CPU time limit and the
+// timers and user signals nobody else in the program uses.
+constexpr int kEndingSignals[] = {SIGTERM,   SIGHUP,  SIGXCPU, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+struct sigaction saved_ending[std::size(kEndingSignals)];
 // The cleanups the SIGTERM/SIGHUP handler calls, in the order added.
 constexpr int kCleanups = 4;
 void (*signal_cleanups[kCleanups])() noexcept = {};
@@ -58,8 +65,7 @@ bool IgnoredAtStart(int signal_number) {
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal_number : kEndingSignals) sigaddset(&set, signal_number);
   return set;
 }
 
@@ -85,8 +91,10 @@ void SuppressBreakKeys() {
   break_requested = 0;
   Install(SIGINT, IgnoredAtStart(SIGINT) ? SIG_IGN : OnBreak, &saved_int);
   Install(SIGQUIT, SIG_IGN, &saved_quit);
-  Install(SIGTERM, OnEndingSignal, &saved_term);
-  Install(SIGHUP, OnEndingSignal, &saved_hup);
+  // One ignored from the start (nohup) stays ignored.
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+    Install(kEndingSignals[i], IgnoredAtStart(kEndingSignals[i]) ? SIG_IGN : OnEndingSignal,
+            &saved_ending[i]);
 }
 
 void RestoreBreakKeys() {
@@ -98,8 +106,8 @@ void RestoreBreakKeys() {
   tty_fd = -1;
   sigaction(SIGINT, &saved_int, nullptr);
   sigaction(SIGQUIT, &saved_quit, nullptr);
-  sigaction(SIGTERM, &saved_term, nullptr);
-  sigaction(SIGHUP, &saved_hup, nullptr);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &saved_ending[i], nullptr);
 }
 
 bool BreakKeysSuppressed() {

@@ -1,14 +1,16 @@
 // Ctrl-C, Ctrl-\ and Ctrl-Z have no effect during a run: on a terminal echo
 // and the quit and suspend keys are turned off, SIGQUIT is ignored, and a
 // SIGINT (Ctrl-C, or one sent) is only noted, so that a batch of files can
-// stop between two runs; everything is put back at every exit, SIGTERM and
-// SIGHUP included.
+// stop between two runs; everything is put back at every exit, the ending
+// signals included (SIGTERM, SIGHUP, a CPU time limit's SIGXCPU, the timer
+// and user signals).
 #pragma once
 
 namespace platform {
 
 // Turns the break keys off and installs the handlers of the ending signals;
-// a second call does nothing. A SIGINT ignored at the start stays ignored.
+// a second call does nothing. A SIGINT or ending signal ignored at the
+// start stays ignored.
 void SuppressBreakKeys();
 // Puts the terminal modes and the signal actions back as they were.
 void RestoreBreakKeys();
@@ -20,12 +22,12 @@ bool BreakRequested();
 // 130 and stops its own loop); for after RestoreBreakKeys. Does not return.
 [[noreturn]] void EndByBreak();
 
-// Adds a cleanup for the SIGTERM/SIGHUP handler to call after the terminal
+// Adds a cleanup for the ending signals' handler to call after the terminal
 // modes are back (once, however often it is added; up to four); it must be
 // async-signal-safe.
 void AddSignalCleanup(void (*cleanup)() noexcept);
 
-// Holds SIGTERM and SIGHUP back while alive, so a step that must not be cut
+// Holds the ending signals back while alive, so a step that must not be cut
 // in two (the swap of the files) runs whole.
 class SignalHold {
  public:

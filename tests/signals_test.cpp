@@ -72,6 +72,9 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
       {"SIGTERM", SIGTERM, [](PtyChild& c) { kill(c.pid(), SIGTERM); }},
       {"SIGHUP", SIGHUP, [](PtyChild& c) { kill(c.pid(), SIGHUP); }},
       {"terminal hung up", SIGHUP, [](PtyChild& c) { c.HangUp(); }},
+      {"a CPU time limit (SIGXCPU)", SIGXCPU, [](PtyChild& c) { kill(c.pid(), SIGXCPU); }},
+      {"SIGALRM", SIGALRM, [](PtyChild& c) { kill(c.pid(), SIGALRM); }},
+      {"SIGUSR1", SIGUSR1, [](PtyChild& c) { kill(c.pid(), SIGUSR1); }},
   };
   for (const Case& c : cases) {
     LongRun run;
