@@ -3,13 +3,16 @@
 // keys and SIGINT do nothing to a run, and Ctrl-C stops a batch of files
 // after the one it came in; a standard output nobody reads does not hang the
 // report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include "support/fault_pty.h"
 #include "support/fault_run.h"
@@ -122,6 +125,29 @@ TEST(Signals, BreakKeysAndSigintHaveNoEffect) {
   const termios after = run.child->Modes();
   EXPECT_NE(after.c_lflag & ECHO, 0u);
   EXPECT_NE(after.c_lflag & ISIG, 0u);
+}
+
+TEST(Signals, AnEndingSignalIgnoredFromTheStartStaysIgnored) {
+  // As under nohup: the run goes on through SIGHUP and completes.
+  TempDir dir;
+  WriteRepeated(dir / "big.bas", kBlock, (64 << 20) / kBlock.size() * kBlock.size());
+  const uint64_t digest = FileDigest(dir / "big.bas");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    ResetSignalsForChild();
+    signal(SIGHUP, SIG_IGN);
+    if (chdir(dir.path().c_str()) == 0) ExecKlovet({"big.bas"});
+    _exit(127);
+  }
+  for (int ms = 0; ms < 30000 && SizeOf(dir / "temp.dat") <= 0; ++ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(child, SIGHUP);
+  EXPECT_EQ(WaitFor(child, 60), 0);
+  EXPECT_EQ(FileDigest(dir / "big.bak"), digest);
+  EXPECT_FALSE(Exists(dir / "temp.dat"));
 }
 
 // A Ctrl-C, typed or sent, during one file's run of a batch: that file is
