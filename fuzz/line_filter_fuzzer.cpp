@@ -167,7 +167,10 @@ void CheckVerdictAll(std::string_view line, const strip::Filtered& filtered) {
   const bool number = fuzz::ReferenceIsLineNumber(code);
   switch (filtered.verdict) {
     case strip::Verdict::kKeep:
-      Require(whole && filtered.text == line, "a line kept is the line whole");
+      Require(
+          filtered.text == line && (whole || (number && line == std::string(TrimEnd(code)) + " '")),
+          "a line kept is the line whole: no comment, a metacommand, or a number that "
+          "already has its empty comment");
       break;
     case strip::Verdict::kCut:
       Require(!whole && !OnlyBlanksAndTabs(code) && !number && filtered.text == TrimEnd(code),

@@ -255,8 +255,13 @@ Filtered FilterEveryComment(std::string_view line) {
   while (length > 0 && IsBlankOrTab(code[length - 1])) --length;
   if (length == 0) return {Verdict::kDrop, {}};
   const std::string_view trimmed = code.substr(0, length);
-  if (IsLineNumber(code)) return {Verdict::kEmptyComment, trimmed};
-  return {Verdict::kCut, trimmed};
+  if (!IsLineNumber(code)) return {Verdict::kCut, trimmed};
+  // A line that already is its number and an empty comment stays as it is,
+  // and is not counted again.
+  if (line.size() == length + kEmptyCommentText.size() && pos == line.size() &&
+      line[length] == kBlank)
+    return {Verdict::kKeep, line};
+  return {Verdict::kEmptyComment, trimmed};
 }
 
 }  // namespace

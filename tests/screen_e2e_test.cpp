@@ -112,6 +112,7 @@ struct DroppedCase {
   std::string input;
   int cursor_row, cursor_column;  // the cursor past the edge shows in column 80
   int shell_row, shell_column;    // where the shell's next character goes
+  std::vector<std::string> options = {};
 };
 
 const DroppedCase kDroppedCases[] = {
@@ -119,13 +120,23 @@ const DroppedCase kDroppedCases[] = {
      80, 20, 1},
     {"last line dropped", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\n", 10, 1, 10,
      1},
+    // A number that already has its empty comment is not counted again.
+    {"--all, a kept empty comment",
+     "10 '\r\n'header\r\n20'c\r\nX = 1 'c\r\n",
+     19,
+     80,
+     20,
+     1,
+     {"--all"}},
 };
 
 TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
   for (const DroppedCase& c : kDroppedCases) {
     TempDir dir;
     WriteFile(dir / "prog.bas", c.input);
-    const auto run = RunInPty(dir.path(), {"prog.bas"});
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("prog.bas");
+    const auto run = RunInPty(dir.path(), arguments);
     EXPECT_EQ(run.status, 0) << c.what;
     EmulatedTerminal terminal(25, 80);
     terminal.Feed(run.output);
