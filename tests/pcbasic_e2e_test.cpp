@@ -3,6 +3,7 @@
 // change, and neither may the lines that jumps and DATA reads rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Program {
   const char* text;             // lines end with CR LF
   const char* output;           // what it prints, before and after the strip
   bool all_takes_more = false;  // holds comments that only --all takes
+  // Written without line numbers, as in QBasic: pcbasic gets a copy with
+  // its lines numbered 10, 20, ... before it runs it.
+  bool unnumbered = false;
 };
 
 const Program kPrograms[] = {
@@ -71,7 +75,48 @@ const Program kPrograms[] = {
      "110 PRINT \"SUB\"'done\r\n"
      "120 RETURN\r\n",
      "it's 1 \r\na'b|c ' d\r\nSUB\r\n", true},
+    {"QBasic style: column-one comments, apostrophes without blanks",
+     "' COUNT.BAS: a header in column one\r\n"
+     "'   written for QBasic\r\n"
+     "DEFINT A-Z\r\n"
+     "total = 0 'the sum\r\n"
+     "FOR i = 1 TO 3 'three rounds\r\n"
+     "    total = total + i: 'add it\r\n"
+     "NEXT'i\r\n"
+     "PRINT \"it's\"; total ' show it\r\n"
+     "READ a$, b$: PRINT a$; \"|\"; b$ 'two items\r\n"
+     "REM it's a remark 'with an apostrophe\r\n"
+     "DATA don't, stop'here\r\n"
+     "\t' an indented note after a TAB\r\n"
+     "IF total > 5 THEN PRINT \"big\" ELSE PRINT \"small\" 'which\r\n"
+     "PRINT \"a 'b\"; 'no line end\r\n"
+     "PRINT \"!\"\r\n"
+     "'$DYNAMIC\r\n"
+     "END\r\n",
+     "it's 6 \r\ndon't|stop'here\r\nbig\r\na 'b!\r\n", true, true},
 };
+
+// The text with each line that is not empty numbered 10, 20, ... in turn.
+std::string Numbered(const std::string& text) {
+  std::string numbered;
+  int number = 10;
+  for (size_t start = 0; start < text.size(); number += 10) {
+    const size_t end = std::min(text.find("\r\n", start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (!line.empty()) numbered += std::to_string(number) + " " + line + "\r\n";
+    start = end + 2;
+  }
+  return numbered;
+}
+
+// Runs the program text in pcbasic in directory (numbered first when it has
+// no line numbers of its own); gives what it printed.
+std::string RunProgram(const std::string& directory, const Program& program,
+                       const std::string& text) {
+  if (!program.unnumbered) return RunPcbasic(directory, "prog.bas");
+  WriteFile(directory + "/run.bas", Numbered(text));
+  return RunPcbasic(directory, "run.bas");
+}
 
 // Strips a copy of the program with the arguments before its name; gives
 // the stripped text.
@@ -83,8 +128,9 @@ std::string Strip(const Program& program, const std::vector<std::string>& option
   const KlovetResult result = RunKlovet(dir.path(), arguments);
   EXPECT_EQ(result.status, 0) << program.what << result.output;
   const std::string stripped = ReadFile(dir / "prog.bas");
-  EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what << ", stripped:\n"
-                                                                << stripped;
+  EXPECT_EQ(RunProgram(dir.path(), program, stripped), program.output)
+      << program.what << ", stripped:\n"
+      << stripped;
   return stripped;
 }
 
@@ -93,7 +139,7 @@ TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
   for (const Program& program : kPrograms) {
     TempDir dir;
     WriteFile(dir / "prog.bas", program.text);
-    EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), program.output) << program.what;
+    EXPECT_EQ(RunProgram(dir.path(), program, program.text), program.output) << program.what;
     const std::string marked = Strip(program, {});
     EXPECT_LT(marked.size(), std::string(program.text).size()) << program.what;
     const std::string all = Strip(program, {"--all"});
