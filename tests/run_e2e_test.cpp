@@ -85,7 +85,10 @@ const NameCase kNameCases[] = {
     {"upper case argument", {"game.bas"}, {"GAME.BAS"}, {"game.bas", "game.bak"}},
     {"no dot", {"prog"}, {"prog"}, {"prog", "prog.bak"}},
     {"two dots", {"prog.v2.bas"}, {"prog.v2.bas"}, {"prog.v2.bas", "prog.v2.bak"}},
-    {"a quoted name with a blank", {"my prog.bas"}, {"my prog.bas"}, {"my prog.bas", "my prog.bak"}},
+    {"a quoted name with a blank",
+     {"my prog.bas"},
+     {"my prog.bas"},
+     {"my prog.bas", "my prog.bak"}},
     {"backslashes", {"sub/prog.bas"}, {"SUB\\PROG.BAS"}, {"sub"}},
     {"drive C", {"prog.bas"}, {"c:prog.bas"}, {"prog.bas", "prog.bak"}},
 };
