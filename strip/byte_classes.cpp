@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "strip/text_bytes.h"
+
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
 #define KLOVET_X86_CLASSES 1
@@ -10,14 +12,6 @@
 namespace strip {
 namespace {
 
-constexpr char kReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kNul = '\0';
-constexpr char kCtrlZ = '\x1a';
-constexpr char kBlank = ' ';
-constexpr char kTab = '\t';
-constexpr char kApostrophe = '\'';
-constexpr char kQuote = '"';
 constexpr char kCaseBit = 0x20;
 
 uint64_t Bit(size_t i) {

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strip/text_bytes.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace strip {
 namespace {
-
-constexpr char kBlank = ' ';
-constexpr char kApostrophe = '\'';
-constexpr char kQuote = '"';
-constexpr char kMetacommand = '$';
 
 // Bit i of each mask stands for byte i of a window of up to 64 bytes; the
 // bytes past the window's end count as none of these.
@@ -72,10 +69,8 @@ Window ReadWindow(const char* p, size_t count) {
 }
 #endif
 
-constexpr char kColon = ':';
-
 bool IsBlankOrTab(char c) {
-  return c == kBlank || c == '\t';
+  return c == kBlank || c == kTab;
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

@@ -8,14 +8,10 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "strip/text_bytes.h"
 
 namespace strip {
 namespace {
-
-constexpr char kReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kNul = '\0';
-constexpr char kCtrlZ = '\x1a';
 
 bool IsLineControl(char c) {
   return c == kReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
@@ -26,7 +22,7 @@ bool IsLineControl(char c) {
 struct PaddingTable {
   bool padding[256] = {};
   constexpr PaddingTable() {
-    for (const char c : {kCtrlZ, kReturn, kLineFeed, ' ', '\t', kNul})
+    for (const char c : {kCtrlZ, kReturn, kLineFeed, kBlank, kTab, kNul})
       padding[static_cast<unsigned char>(c)] = true;
   }
 };

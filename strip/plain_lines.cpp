@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "strip/text_bytes.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -192,9 +194,9 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
   auto one_data_statement = [&](size_t start, size_t end) {
     if (HasColon(base + start, end - start)) return false;
     size_t at = start;
-    while (at < end && (base[at] == ' ' || base[at] == '\t')) ++at;
+    while (at < end && (base[at] == kBlank || base[at] == kTab)) ++at;
     while (at < end && base[at] >= '0' && base[at] <= '9') ++at;
-    while (at < end && (base[at] == ' ' || base[at] == '\t')) ++at;
+    while (at < end && (base[at] == kBlank || base[at] == kTab)) ++at;
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
@@ -233,11 +235,11 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     }
     if (mode == CommentMode::kAll) {
       // A comment that begins with "$", blanks skipped, is a metacommand.
-      bool metacommand = base[marker + 1] == '$';
-      if (base[marker + 1] == ' ') {
+      bool metacommand = base[marker + 1] == kMetacommand;
+      if (base[marker + 1] == kBlank) {
         size_t after = marker + 2;
-        while (after < end && base[after] == ' ') ++after;
-        metacommand = after < end && base[after] == '$';
+        while (after < end && base[after] == kBlank) ++after;
+        metacommand = after < end && base[after] == kMetacommand;
       }
       const Scan::Code code = scan.CodeOf(start, marker);
       if (metacommand && code == Scan::Code::kBlank) {
@@ -273,17 +275,17 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         continue;
       }
       size_t code_end = marker;
-      while (base[code_end - 1] == ' ' || base[code_end - 1] == '\t') --code_end;
+      while (base[code_end - 1] == kBlank || base[code_end - 1] == kTab) --code_end;
       out.WriteLine(span(run, code_end));
       run = pos;
       result.last_dropped = false;
       continue;
     }
     const size_t code_end = marker - 1;
-    const char after = marker + 2 < end ? base[marker + 2] : '\0';
+    const char after = marker + 2 < end ? base[marker + 2] : kNul;
     const Scan::Code code = scan.CodeOf(start, code_end);
-    if (after == ' ' || after == '$' || code == Scan::Code::kOther) {
-      if (after != ' ' && after != '$' && one_data_statement(start, end))
+    if (after == kBlank || after == kMetacommand || code == Scan::Code::kOther) {
+      if (after != kBlank && after != kMetacommand && one_data_statement(start, end))
         result.last_dropped = false;
       else
         exactly(start, end);
