@@ -120,23 +120,31 @@ inline Masks16 Classify16(const char* p) {
           Bits16(data)};
 }
 
-void AddMasks(ByteClasses& out, const Masks16& m, int shift) {
-  out.ends |= uint64_t{m.ends} << shift;
-  out.unusual |= uint64_t{m.unusual} << shift;
-  out.markers |= uint64_t{m.markers} << shift;
-  out.apostrophes |= uint64_t{m.apostrophes} << shift;
-  out.quotes |= uint64_t{m.quotes} << shift;
-  out.spaces |= uint64_t{m.spaces} << shift;
-  out.letters |= uint64_t{m.letters} << shift;
-  out.data |= uint64_t{m.data} << shift;
+// Stores the classes of one block from its parts; each field is written
+// once, straight into place (building the block elsewhere and copying it
+// stalls on the stores).
+void StoreBlock(ByteClasses& out, const Masks16* parts, int count, int width) {
+  auto join = [&](uint32_t Masks16::*field) {
+    uint64_t mask = 0;
+    for (int part = 0; part < count; ++part) mask |= uint64_t{parts[part].*field} << (part * width);
+    return mask;
+  };
+  out.ends = join(&Masks16::ends);
+  out.unusual = join(&Masks16::unusual);
+  out.markers = join(&Masks16::markers);
+  out.apostrophes = join(&Masks16::apostrophes);
+  out.quotes = join(&Masks16::quotes);
+  out.spaces = join(&Masks16::spaces);
+  out.letters = join(&Masks16::letters);
+  out.data = join(&Masks16::data);
 }
 
 void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
-    ByteClasses out{};
-    for (int chunk = 0; chunk < 4; ++chunk)
-      AddMasks(out, Classify16(data + block * 64 + chunk * 16), chunk * 16);
-    into[block] = out;
+    const char* p = data + block * 64;
+    const Masks16 parts[4] = {Classify16(p), Classify16(p + 16), Classify16(p + 32),
+                              Classify16(p + 48)};
+    StoreBlock(into[block], parts, 4, 16);
   }
   MendEdges(data, size, into);
 }
@@ -186,10 +194,9 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 [[gnu::target("avx2")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
-    ByteClasses out{};
-    AddMasks(out, Classify32(data + block * 64), 0);
-    AddMasks(out, Classify32(data + block * 64 + 32), 32);
-    into[block] = out;
+    const char* p = data + block * 64;
+    const Masks16 parts[2] = {Classify32(p), Classify32(p + 32)};
+    StoreBlock(into[block], parts, 2, 32);
   }
   MendEdges(data, size, into);
 }
