@@ -22,6 +22,7 @@ namespace {
 
 using Field = uint64_t ByteClasses::*;
 constexpr size_t kNone = ~size_t{0};
+constexpr Field kEndsField = &ByteClasses::ends;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -33,9 +34,50 @@ uint64_t Through(size_t i) {
 
 class Scan {
  public:
-  explicit Scan(const ClassifiedBytes& bytes) : c_(bytes.classes), size_(bytes.size) {}
+  explicit Scan(const ClassifiedBytes& bytes)
+      : c_(bytes.classes), size_(bytes.size), blocks_(ClassBlocks(bytes.size)) {}
 
   bool Has(Field f, size_t i) const { return (c_[i / 64].*f >> (i % 64) & 1) != 0; }
+
+  // The bits of field f for the 64 bytes from a on: bit k stands for byte
+  // a + k. Most lines are shorter than that, so one window answers for a
+  // whole line without a loop.
+  uint64_t Ahead(Field f, size_t a) const {
+    const size_t w = a / 64, shift = a % 64;
+    uint64_t bits = c_[w].*f >> shift;
+    if (shift != 0 && w + 1 < blocks_) bits |= c_[w + 1].*f << (64 - shift);
+    return bits;
+  }
+  // The bits of field f for the 64 bytes before b: bit 63 - k stands for
+  // byte b - 1 - k.
+  uint64_t Behind(Field f, size_t b) const {
+    const size_t w = (b - 1) / 64, shift = 63 - (b - 1) % 64;
+    uint64_t bits = c_[w].*f << shift;
+    if (shift != 0 && w > 0) bits |= c_[w - 1].*f >> (64 - shift);
+    return bits;
+  }
+
+  // The start of the line that holds byte at: the byte after the last line
+  // end in [floor, at), or floor, where every end there is the CR of a CR LF.
+  size_t LineStart(size_t floor, size_t at) const {
+    const size_t reach = at - floor;
+    if (reach == 0) return floor;
+    if (reach <= 62) {
+      // A stand-in end two bytes before floor answers when there is none.
+      const uint64_t ends =
+          (Behind(kEndsField, at) & ~(~uint64_t{0} >> reach)) | uint64_t{1} << (62 - reach);
+      return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
+    }
+    const size_t end = Previous(kEndsField, at, floor);
+    return end == kNone ? floor : end + 2;
+  }
+  // The first line end at or after from, or size.
+  size_t LineEnd(size_t from) const {
+    if (from >= size_) return size_;
+    const uint64_t ends = Ahead(kEndsField, from);
+    if (ends != 0) return std::min(size_, from + static_cast<size_t>(__builtin_ctzll(ends)));
+    return Next(kEndsField, from);
+  }
 
   // The first byte at or after from in field f or g, or size.
   size_t Next(Field f, Field g, size_t from) const {
@@ -66,11 +108,30 @@ class Scan {
     return at >= floor ? at : kNone;
   }
 
-  // Whether an odd number of quotes stand in [start, at), where byte at is
-  // no quote.
-  bool QuotedAt(size_t start, size_t at) const {
-    const bool before = start > 0 && Has(&ByteClasses::quoted, start - 1);
-    return Has(&ByteClasses::quoted, at) != before;
+  // The first byte at or after from, the start of a line, that the loop
+  // must look at, or size: a comment's apostrophe (in field comments)
+  // outside quoted text, an unusual byte or end, or the end of a line with an
+  // odd number of quotes, after which the next line starts outside quoted
+  // text again. Until such an end, the parity of the quotes since the
+  // buffer's start differs from that since the line's start by the parity
+  // before from.
+  size_t NextEvent(Field comments, size_t from) const {
+    if (from >= size_) return size_;
+    const uint64_t flip = from > 0 && Has(&ByteClasses::quoted, from - 1) ? ~uint64_t{0} : 0;
+    auto events = [&](size_t w) {
+      const ByteClasses& block = c_[w];
+      const uint64_t quoted = block.quoted ^ flip;
+      return (block.*comments & ~quoted) | block.unusual | (block.ends & quoted);
+    };
+    size_t w = from / 64;
+    uint64_t bits = events(w) & From(from);
+    const size_t last = (size_ - 1) / 64;
+    while (bits == 0) {
+      if (w == last) return size_;
+      ++w;
+      bits = events(w);
+    }
+    return std::min(size_, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
 
   enum class Code { kWords, kBlank, kOther };
@@ -78,6 +139,12 @@ class Scan {
   // TABs (or nothing), or anything else.
   Code CodeOf(size_t a, size_t b) const {
     if (a >= b) return Code::kBlank;
+    if (b - a <= 64) {
+      const uint64_t in = ~uint64_t{0} >> (64 - (b - a));
+      if ((Ahead(&ByteClasses::data, a) & in) != 0) return Code::kOther;
+      if ((Ahead(&ByteClasses::letters, a) & in) != 0) return Code::kWords;
+      return (~Ahead(&ByteClasses::spaces, a) & in) == 0 ? Code::kBlank : Code::kOther;
+    }
     uint64_t letters = 0, data = 0, others = 0;
     const size_t first = a / 64, last = (b - 1) / 64;
     for (size_t w = first; w <= last; ++w) {
@@ -96,6 +163,7 @@ class Scan {
  private:
   const ByteClasses* c_;
   size_t size_;
+  size_t blocks_;
 };
 
 constexpr Field kEnds = &ByteClasses::ends;
@@ -200,11 +268,11 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
+  const Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
   for (;;) {
-    // Lines without a marker (under --all, an apostrophe) or an unusual byte
-    // are kept as they stand.
-    const size_t event =
-        scan.Next(mode == CommentMode::kAll ? kApostrophes : kMarkers, kUnusual, pos);
+    // Lines without a comment outside quoted text or an unusual byte are
+    // kept as they stand.
+    const size_t event = scan.NextEvent(comments, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
       stop = last_end == kNone ? pos : last_end + 2;
@@ -212,27 +280,21 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       break;
     }
     // Every end before the event is the CR of a CR LF.
-    const size_t end_before = scan.Previous(kEnds, event, pos);
-    const size_t start = end_before == kNone ? pos : end_before + 2;
+    const size_t start = scan.LineStart(pos, event);
     stop = start;
     if (start > pos) result.last_dropped = false;
     if (scan.Has(kUnusual, event)) break;
-    const size_t end = scan.Next(kEnds, event + 1);
-    if (end == size || scan.Has(kUnusual, end)) break;
-    // The first marker (apostrophe) outside quoted text.
-    const Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
-    size_t marker = event;
-    bool quoted = scan.QuotedAt(start, marker);
-    while (quoted) {
-      marker = scan.Next(comments, marker + 1);
-      if (marker >= end) break;
-      quoted = scan.QuotedAt(start, marker);
-    }
-    pos = end + 2;
-    if (marker >= end) {
+    if (scan.Has(kEnds, event)) {
+      // The CR LF of a line with text left open: kept, and the next line
+      // starts outside quoted text.
+      pos = event + 2;
       result.last_dropped = false;
       continue;
     }
+    const size_t end = scan.LineEnd(event + 1);
+    if (end == size || scan.Has(kUnusual, end)) break;
+    const size_t marker = event;
+    pos = end + 2;
     if (mode == CommentMode::kAll) {
       // A comment that begins with "$", blanks skipped, is a metacommand.
       bool metacommand = base[marker + 1] == kMetacommand;

@@ -114,6 +114,10 @@ const BufferCase kBufferCases[] = {
     {"A\r\n           ' ten blanks\r\nB\r\n", "A\r\nB\r\n", 31},
     {"A\r\n:: ' x\r\nB\r\n", "A\r\n::\r\nB\r\n", 14},  // a code part of other bytes
     {std::string("A\r\nB\0C\r\n", 8), "A\r\n", 3},     // NUL
+    // Text left open ends with its line: the next line starts outside quotes.
+    {"PRINT \"a ' b\r\nX = 1 ' c\r\nP \"x ' y\" ' z\r\n",
+     "PRINT \"a ' b\r\nX = 1\r\nP \"x ' y\"\r\n", 40},
+    {"P \"\r\nQ \"\r\n  ' c\r\nR \"x ' y\r\n", "P \"\r\nQ \"\r\nR \"x ' y\r\n", 27},
     // Every apostrophe outside quotes.
     {"A\r\n'col\r\nB\r\n", "A\r\nB\r\n", 12, kAll},
     {"X = 1 'c\r\nNEXT'c\r\n  'c\r\n", "X = 1\r\nNEXT\r\n", 24, kAll},
@@ -195,7 +199,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
                          "  REM it's ' x\r\n",
                          "X: REM it's\r\n",
                          "10'c\r\n",
-                         "PRINT \"it's\"'c\r\n"};
+                         "PRINT \"it's\"'c\r\n",
+                         "PRINT \"open ' x\r\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
