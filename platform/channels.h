@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -74,6 +75,27 @@ class Channel {
     end_ += line.size() + 2;
   }
 
+  // Writes the bytes [from, from + size), then CR LF when line_end. The copy
+  // goes in whole 64-byte pieces, so the 64 bytes after the last one must be
+  // readable (the margin of a text input's buffer): one path for every
+  // length keeps its branches predictable.
+  void WriteFromInput(const char* from, size_t size, bool line_end) {
+    if (size + kPieceSlack > buffer_.size() - end_) {
+      Write(std::string_view(from, size));
+      if (line_end) Write("\r\n");
+      return;
+    }
+    char* to = buffer_.data() + end_;
+    size_t at = 0;
+    do {
+      std::memcpy(to + at, from + at, 64);
+      at += 64;
+    } while (at < size);
+    to[size] = '\r';
+    to[size + 1] = '\n';
+    end_ += size + (line_end ? 2 : 0);
+  }
+
   // Reads (or writes) count bytes in binary at the channel's position, which
   // moves on; ReadAt returns the bytes read, fewer at the end of the file.
   size_t ReadAt(char* into, size_t count);
@@ -118,6 +140,9 @@ class Channel {
   // Writes the buffer out; returns the failure, or kNone.
   FailureNumber TryFlush();
   void Flush();
+
+  // Room a piece of WriteFromInput may need past its size.
+  static constexpr size_t kPieceSlack = 64 + 2;
 
   ChannelMode mode_ = ChannelMode::kClosed;
   int fd_ = -1;

@@ -62,12 +62,12 @@ class Scan {
   size_t LineStart(size_t floor, size_t at) const {
     const size_t reach = at - floor;
     if (reach == 0) return floor;
-    if (reach <= 62) {
-      // A stand-in end two bytes before floor answers when there is none.
-      const uint64_t ends =
-          (Behind(kEndsField, at) & ~(~uint64_t{0} >> reach)) | uint64_t{1} << (62 - reach);
-      return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
-    }
+    // The ends in the window that lie at or after floor, and a stand-in end
+    // two bytes before floor where the window reaches it.
+    const uint64_t in = reach >= 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> reach);
+    const uint64_t floor_end = reach <= 62 ? uint64_t{1} << (62 - reach) : 0;
+    const uint64_t ends = (Behind(kEndsField, at) & in) | floor_end;
+    if (ends != 0) return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
     const size_t end = Previous(kEndsField, at, floor);
     return end == kNone ? floor : end + 2;
   }
@@ -239,17 +239,17 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         result.last_dropped = false;
         return;
       case Verdict::kCut:
-        out.WriteLine(span(run, kept));
+        out.WriteFromInput(base + run, kept - run, true);
         result.last_dropped = false;
         break;
       case Verdict::kEmptyComment:
-        out.Write(span(run, kept));
+        out.WriteFromInput(base + run, kept - run, false);
         out.WriteLine(kEmptyCommentText);
         ++result.dropped;
         result.last_dropped = true;
         break;
       case Verdict::kDrop:
-        out.Write(span(run, start));
+        out.WriteFromInput(base + run, start - run, false);
         ++result.dropped;
         result.last_dropped = true;
         break;
@@ -282,7 +282,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     // Every end before the event is the CR of a CR LF.
     const size_t start = scan.LineStart(pos, event);
     stop = start;
-    if (start > pos) result.last_dropped = false;
+    result.last_dropped = result.last_dropped && start == pos;
     if (scan.Has(kUnusual, event)) break;
     if (scan.Has(kEnds, event)) {
       // The CR LF of a line with text left open: kept, and the next line
@@ -317,7 +317,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         continue;
       }
       if (code == Scan::Code::kBlank) {
-        out.Write(span(run, start));
+        out.WriteFromInput(base + run, start - run, false);
         run = pos;
         ++result.dropped;
         result.last_dropped = true;
@@ -338,7 +338,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       }
       size_t code_end = marker;
       while (base[code_end - 1] == kBlank || base[code_end - 1] == kTab) --code_end;
-      out.WriteLine(span(run, code_end));
+      out.WriteFromInput(base + run, code_end - run, true);
       run = pos;
       result.last_dropped = false;
       continue;
@@ -354,17 +354,17 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       continue;
     }
     if (code == Scan::Code::kWords) {
-      out.WriteLine(span(run, code_end));
+      out.WriteFromInput(base + run, code_end - run, true);
       run = pos;
       result.last_dropped = false;
       continue;
     }
-    out.Write(span(run, start));
+    out.WriteFromInput(base + run, start - run, false);
     run = pos;
     ++result.dropped;
     result.last_dropped = true;
   }
-  if (stop > run) out.Write(span(run, stop));
+  if (stop > run) out.WriteFromInput(base + run, stop - run, false);
   result.taken = stop - bytes.from;
   return result;
 }
