@@ -1,5 +1,6 @@
 #include "strip/byte_classes.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "strip/text_bytes.h"
@@ -45,6 +46,29 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     if (Lower(c) == 'd' && Lower(at(i + 1)) == 'a' && Lower(at(i + 2)) == 't' &&
         Lower(at(i + 3)) == 'a')
       out.data |= bit;
+  }
+}
+
+// The running parity of the bits of x: bit i is the XOR of bits 0 to i, by
+// the shift-and-XOR ladder.
+uint64_t PrefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The running parity of the quotes of blocks from on, turned over where the
+// blocks before hold an odd number.
+void AddQuoteParity(size_t size, ByteClasses* into, size_t from = 0) {
+  uint64_t odd_before = from > 0 ? 0 - (into[from - 1].quoted >> 63) : 0;
+  for (size_t block = from; block < ClassBlocks(size); ++block) {
+    const uint64_t x = PrefixXor(into[block].quotes) ^ odd_before;
+    into[block].quoted = x;
+    odd_before = 0 - (x >> 63);
   }
 }
 
@@ -153,78 +177,129 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-[[gnu::target("avx2")]] inline __m256i Equal32(__m256i bytes, char c) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
-}
-
 [[gnu::target("avx2")]] inline uint32_t Bits32(__m256i hits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 
-// The same as Classify16 for 32 bytes.
-[[gnu::target("avx2")]] inline Masks16 Classify32(const char* p) {
-  const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
-  const __m256i case_bit = _mm256_set1_epi8(kCaseBit);
-  const __m256i lower = _mm256_or_si256(v, case_bit);
-  const __m256i cr = Equal32(v, kReturn), lf = Equal32(v, kLineFeed);
-  const __m256i control = _mm256_or_si256(_mm256_or_si256(cr, lf),
-                                          _mm256_or_si256(Equal32(v, kNul), Equal32(v, kCtrlZ)));
-  const __m256i ends = _mm256_andnot_si256(_mm256_and_si256(lf, Equal32(before, kReturn)), control);
-  const __m256i unusual =
-      _mm256_andnot_si256(_mm256_and_si256(cr, Equal32(after, kLineFeed)), ends);
-  const __m256i apostrophes = Equal32(v, kApostrophe);
-  const __m256i markers = _mm256_and_si256(
-      apostrophes, _mm256_and_si256(Equal32(before, kBlank), Equal32(after, kBlank)));
-  const __m256i spaces = _mm256_or_si256(Equal32(v, kBlank), Equal32(v, kTab));
-  const __m256i offset = _mm256_sub_epi8(lower, _mm256_set1_epi8('a'));
-  const __m256i letters = _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(25)), offset);
-  const __m256i data = _mm256_and_si256(
-      _mm256_and_si256(Equal32(lower, 'd'), Equal32(_mm256_or_si256(after, case_bit), 'a')),
-      _mm256_and_si256(Equal32(_mm256_or_si256(Load32(p + 2), case_bit), 't'),
-                       Equal32(_mm256_or_si256(Load32(p + 3), case_bit), 'a')));
-  return {Bits32(ends),
-          Bits32(unusual),
-          Bits32(markers),
-          Bits32(apostrophes),
-          Bits32(Equal32(v, kQuote)),
-          Bits32(spaces),
-          Bits32(letters),
-          Bits32(data)};
+// Writes bits as the low (half 0) or high (half 1) 32 bits of mask. The
+// masks are read long after, so the two narrow stores do not stall a wide
+// load.
+inline void StoreHalf(uint64_t& mask, int half, uint32_t bits) {
+  std::memcpy(reinterpret_cast<char*>(&mask) + 4 * half, &bits, sizeof bits);
 }
 
-[[gnu::target("avx2")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
+// The bytes the vectors are compared with, each in all 32 places.
+struct Splats32 {
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t;
+  // Looked up by the low four bits of a byte: the byte itself where it is
+  // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
+  __m256i stops, spaces;
+};
+
+// c in all 32 places, made opaque, so that the compiler keeps it in a
+// register or takes it from memory as an operand rather than building it
+// again inside the loop.
+[[gnu::target("avx2")]] inline __m256i Splat32(char c) {
+  __m256i v = _mm256_set1_epi8(c);
+  asm("" : "+x"(v));
+  return v;
+}
+
+// A lookup by the low four bits that gives low0, low9 and low10 for 0, 9
+// and 10 and for the rest a byte that no byte with those low bits equals.
+[[gnu::target("avx2")]] inline __m256i Table32(char low0, char low9, char low10) {
+  const char x = '\xff';
+  __m256i v = _mm256_setr_epi8(low0, x, x, x, x, x, x, x, x, low9, low10, x, x, x, x, x,  //
+                               low0, x, x, x, x, x, x, x, x, low9, low10, x, x, x, x, x);
+  asm("" : "+x"(v));
+  return v;
+}
+
+[[gnu::target("avx2")]] inline Splats32 MakeSplats32() {
+  const char none = '\xff';
+  return {Splat32(kReturn),
+          Splat32(kLineFeed),
+          Splat32(kApostrophe),
+          Splat32(kQuote),
+          Splat32(kBlank),
+          Splat32(kCaseBit),
+          Splat32(static_cast<char>(0x80 - 'a')),
+          Splat32(static_cast<char>(0x80 + 26)),
+          Splat32('d'),
+          Splat32('a'),
+          Splat32('t'),
+          Table32(kNul, none, kCtrlZ),
+          Table32(kBlank, kTab, none)};
+}
+
+// Stores the classes of the 32 bytes at p as the given half of out, all
+// but the quoted bytes; returns the quotes.
+[[gnu::target("avx2")]] inline uint32_t Classify32(const char* p, const Splats32& k,
+                                                   ByteClasses& out, int half) {
+  const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
+  const __m256i lower = _mm256_or_si256(v, k.case_bit);
+  const __m256i cr = _mm256_cmpeq_epi8(v, k.cr), lf = _mm256_cmpeq_epi8(v, k.lf);
+  // A byte equal to the entry its low four bits pick (bytes from 0x80 pick 0).
+  const __m256i stops = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.stops, v), v);
+  const __m256i control = _mm256_or_si256(_mm256_or_si256(cr, lf), stops);
+  const __m256i ends =
+      _mm256_andnot_si256(_mm256_and_si256(lf, _mm256_cmpeq_epi8(before, k.cr)), control);
+  StoreHalf(out.ends, half, Bits32(ends));
+  StoreHalf(
+      out.unusual, half,
+      Bits32(_mm256_andnot_si256(_mm256_and_si256(cr, _mm256_cmpeq_epi8(after, k.lf)), ends)));
+  const __m256i apostrophes = _mm256_cmpeq_epi8(v, k.apostrophe);
+  StoreHalf(
+      out.markers, half,
+      Bits32(_mm256_and_si256(apostrophes, _mm256_and_si256(_mm256_cmpeq_epi8(before, k.blank),
+                                                            _mm256_cmpeq_epi8(after, k.blank)))));
+  StoreHalf(out.apostrophes, half, Bits32(apostrophes));
+  const uint32_t quotes = Bits32(_mm256_cmpeq_epi8(v, k.quote));
+  StoreHalf(out.quotes, half, quotes);
+  StoreHalf(out.spaces, half, Bits32(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaces, v), v)));
+  // Lower-cased letters moved to the bottom of the signed range: one compare.
+  const __m256i shifted = _mm256_add_epi8(lower, k.letter_offset);
+  StoreHalf(out.letters, half, Bits32(_mm256_cmpgt_epi8(k.letter_bound, shifted)));
+  const __m256i data = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(after, k.case_bit), k.a)),
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 2), k.case_bit), k.t),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
+  StoreHalf(out.data, half, Bits32(data));
+  return quotes;
+}
+
+// The running parity of the bits of x: bit i is the XOR of bits 0 to i, by
+// one carry-less multiply with all ones.
+[[gnu::target("pclmul")]] inline uint64_t PrefixXorClmul(uint64_t x) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+[[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
+  const Splats32 k = MakeSplats32();
+  uint64_t odd_before = 0;
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     const char* p = data + block * 64;
-    const Masks16 parts[2] = {Classify32(p), Classify32(p + 32)};
-    StoreBlock(into[block], parts, 2, 32);
+    ByteClasses& out = into[block];
+    const uint64_t low = Classify32(p, k, out, 0);
+    const uint64_t quotes = low | uint64_t{Classify32(p + 32, k, out, 1)} << 32;
+    const uint64_t quoted = PrefixXorClmul(quotes) ^ odd_before;
+    out.quoted = quoted;
+    odd_before = 0 - (quoted >> 63);
   }
   MendEdges(data, size, into);
+  // The last block's quotes lost the bytes past size.
+  if (size > 0) AddQuoteParity(size, into, (size - 1) / 64);
 }
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
   return has;
 }
 
 #endif  // KLOVET_X86_CLASSES
-
-// The running parity of the quotes, a block at a time: a prefix XOR by the
-// shift ladder, turned over where the blocks before hold an odd number.
-void AddQuoteParity(size_t size, ByteClasses* into) {
-  uint64_t odd_before = 0;
-  for (size_t block = 0; block < ClassBlocks(size); ++block) {
-    uint64_t x = into[block].quotes;
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    x ^= odd_before;
-    into[block].quoted = x;
-    odd_before = 0 - (x >> 63);
-  }
-}
 
 }  // namespace
 
@@ -238,9 +313,11 @@ ClassifyPath BestClassifyPath() {
 
 void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into) {
 #ifdef KLOVET_X86_CLASSES
-  if (path == ClassifyPath::kAvx2 && HasAvx2())
+  if (path == ClassifyPath::kAvx2 && HasAvx2()) {
     ClassifyAvx2(data, size, into);
-  else if (path != ClassifyPath::kScalar)
+    return;
+  }
+  if (path != ClassifyPath::kScalar)
     ClassifySse2(data, size, into);
   else
     ClassifyScalar(data, size, into);

@@ -28,15 +28,16 @@ constexpr ClassifyPath kPaths[] = {ClassifyPath::kScalar, ClassifyPath::kSse2, C
 
 // The bytes with room around them, as a read buffer has.
 struct Buffer {
-  explicit Buffer(const std::string& text) : memory(128 + text.size() + 128, ' ') {
+  explicit Buffer(const std::string& text, char around = ' ')
+      : memory(128 + text.size() + 128, around) {
     text.copy(data(), text.size());
   }
   char* data() { return memory.data() + 128; }
   std::vector<char> memory;
 };
 
-std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path) {
-  Buffer buffer(text);
+std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ') {
+  Buffer buffer(text, around);
   std::vector<ByteClasses> classes(ClassBlocks(text.size()));
   ClassifyOn(path, buffer.data(), text.size(), classes.data());
   return classes;
@@ -85,6 +86,44 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
     EXPECT_EQ(classes[0].unusual, 0u) << static_cast<int>(path);
     EXPECT_EQ(classes[1].ends, 0u) << static_cast<int>(path);
     EXPECT_EQ(classes[1].markers, Bits({62})) << static_cast<int>(path);
+  }
+}
+
+bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
+  return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
+         a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted;
+}
+
+// Pairs and words split between two blocks, buffers that end inside one,
+// whatever lies around the buffer: every path gives the byte-by-byte masks.
+TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
+  const std::string x62(62, 'x'), x63(63, 'x');
+  const std::string texts[] = {
+      "\"",
+      "D",
+      std::string(64, '"'),
+      "\"" + x63 + "\"",
+      x63 + "\r\n",
+      x63 + "\r\nB\"",
+      x62 + "dAtA = 1",
+      x62 + " ' z\"",
+      x63 + " ' \"",
+      x62 + "DAT",
+      x62 + "DA",
+      x63 + "\r",
+      x63 + "\"" + x62 + "\"\"' x",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<ByteClasses> scalar = ClassesOf(text, ClassifyPath::kScalar);
+    for (char around : {' ', '"', '\n', '\r', 'a'})
+      for (ClassifyPath path : kPaths) {
+        const std::vector<ByteClasses> got = ClassesOf(text, path, around);
+        for (size_t block = 0; block < got.size(); ++block)
+          EXPECT_TRUE(SameClasses(got[block], scalar[block]))
+              << text << " around " << int{around} << " path " << static_cast<int>(path)
+              << " block " << block;
+      }
   }
 }
 
