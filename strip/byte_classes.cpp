@@ -98,79 +98,104 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
     into[(last - back) / 64].data &= ~Bit(last - back);
 }
 
-// The classes of 16 bytes at p, each as 16 bits.
-struct Masks16 {
-  uint32_t ends, unusual, markers, apostrophes, quotes, spaces, letters, data;
-};
+// Writes bits as part index of mask, each part as wide as bits (part 0 the
+// lowest). The masks are read long after, so the narrow stores do not stall
+// a wide load.
+template <typename Part>
+inline void StorePart(uint64_t& mask, int index, Part bits) {
+  std::memcpy(reinterpret_cast<char*>(&mask) + sizeof bits * index, &bits, sizeof bits);
+}
 
 inline __m128i Load16(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-inline __m128i Equal16(__m128i bytes, char c) {
-  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+inline uint16_t Bits16(__m128i hits) {
+  return static_cast<uint16_t>(_mm_movemask_epi8(hits));
 }
 
-inline uint32_t Bits16(__m128i hits) {
-  return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+// c in all 16 places, made opaque, so that the compiler keeps it in a
+// register or takes it from memory as an operand rather than building it
+// again inside the loop.
+inline __m128i Splat16(char c) {
+  __m128i v = _mm_set1_epi8(c);
+  asm("" : "+x"(v));
+  return v;
 }
 
-inline Masks16 Classify16(const char* p) {
+// The bytes the vectors are compared with, each in all 16 places.
+struct Splats16 {
+  __m128i cr, lf, nul, ctrl_z, apostrophe, quote, blank, tab, case_bit, letter_offset, letter_bound,
+      d, a, t;
+};
+
+inline Splats16 MakeSplats16() {
+  return {Splat16(kReturn),
+          Splat16(kLineFeed),
+          Splat16(kNul),
+          Splat16(kCtrlZ),
+          Splat16(kApostrophe),
+          Splat16(kQuote),
+          Splat16(kBlank),
+          Splat16(kTab),
+          Splat16(kCaseBit),
+          Splat16(static_cast<char>(0x80 - 'a')),
+          Splat16(static_cast<char>(0x80 + 26)),
+          Splat16('d'),
+          Splat16('a'),
+          Splat16('t')};
+}
+
+// Stores the classes of the 16 bytes at p as the given quarter of out, all
+// but the quoted bytes; returns the quotes.
+inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, int quarter) {
   const __m128i v = Load16(p), before = Load16(p - 1), after = Load16(p + 1);
-  const __m128i case_bit = _mm_set1_epi8(kCaseBit);
-  const __m128i lower = _mm_or_si128(v, case_bit);
-  const __m128i cr = Equal16(v, kReturn), lf = Equal16(v, kLineFeed);
-  const __m128i control =
-      _mm_or_si128(_mm_or_si128(cr, lf), _mm_or_si128(Equal16(v, kNul), Equal16(v, kCtrlZ)));
-  const __m128i ends = _mm_andnot_si128(_mm_and_si128(lf, Equal16(before, kReturn)), control);
-  const __m128i unusual = _mm_andnot_si128(_mm_and_si128(cr, Equal16(after, kLineFeed)), ends);
-  const __m128i apostrophes = Equal16(v, kApostrophe);
-  const __m128i markers =
-      _mm_and_si128(apostrophes, _mm_and_si128(Equal16(before, kBlank), Equal16(after, kBlank)));
-  const __m128i spaces = _mm_or_si128(Equal16(v, kBlank), Equal16(v, kTab));
-  const __m128i offset = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
-  const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
+  const __m128i lower = _mm_or_si128(v, k.case_bit);
+  const __m128i cr = _mm_cmpeq_epi8(v, k.cr), lf = _mm_cmpeq_epi8(v, k.lf);
+  const __m128i control = _mm_or_si128(
+      _mm_or_si128(cr, lf), _mm_or_si128(_mm_cmpeq_epi8(v, k.nul), _mm_cmpeq_epi8(v, k.ctrl_z)));
+  const __m128i ends = _mm_andnot_si128(_mm_and_si128(lf, _mm_cmpeq_epi8(before, k.cr)), control);
+  StorePart(out.ends, quarter, Bits16(ends));
+  StorePart(out.unusual, quarter,
+            Bits16(_mm_andnot_si128(_mm_and_si128(cr, _mm_cmpeq_epi8(after, k.lf)), ends)));
+  const __m128i apostrophes = _mm_cmpeq_epi8(v, k.apostrophe);
+  StorePart(out.markers, quarter,
+            Bits16(_mm_and_si128(apostrophes, _mm_and_si128(_mm_cmpeq_epi8(before, k.blank),
+                                                            _mm_cmpeq_epi8(after, k.blank)))));
+  StorePart(out.apostrophes, quarter, Bits16(apostrophes));
+  const uint16_t quotes = Bits16(_mm_cmpeq_epi8(v, k.quote));
+  StorePart(out.quotes, quarter, quotes);
+  StorePart(out.spaces, quarter,
+            Bits16(_mm_or_si128(_mm_cmpeq_epi8(v, k.blank), _mm_cmpeq_epi8(v, k.tab))));
+  // Lower-cased letters moved to the bottom of the signed range: one compare.
+  const __m128i shifted = _mm_add_epi8(lower, k.letter_offset);
+  StorePart(out.letters, quarter, Bits16(_mm_cmpgt_epi8(k.letter_bound, shifted)));
   const __m128i data =
-      _mm_and_si128(_mm_and_si128(Equal16(lower, 'd'), Equal16(_mm_or_si128(after, case_bit), 'a')),
-                    _mm_and_si128(Equal16(_mm_or_si128(Load16(p + 2), case_bit), 't'),
-                                  Equal16(_mm_or_si128(Load16(p + 3), case_bit), 'a')));
-  return {Bits16(ends),
-          Bits16(unusual),
-          Bits16(markers),
-          Bits16(apostrophes),
-          Bits16(Equal16(v, kQuote)),
-          Bits16(spaces),
-          Bits16(letters),
-          Bits16(data)};
-}
-
-// Stores the classes of one block from its parts; each field is written
-// once, straight into place (building the block elsewhere and copying it
-// stalls on the stores).
-void StoreBlock(ByteClasses& out, const Masks16* parts, int count, int width) {
-  auto join = [&](uint32_t Masks16::*field) {
-    uint64_t mask = 0;
-    for (int part = 0; part < count; ++part) mask |= uint64_t{parts[part].*field} << (part * width);
-    return mask;
-  };
-  out.ends = join(&Masks16::ends);
-  out.unusual = join(&Masks16::unusual);
-  out.markers = join(&Masks16::markers);
-  out.apostrophes = join(&Masks16::apostrophes);
-  out.quotes = join(&Masks16::quotes);
-  out.spaces = join(&Masks16::spaces);
-  out.letters = join(&Masks16::letters);
-  out.data = join(&Masks16::data);
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.d),
+                                  _mm_cmpeq_epi8(_mm_or_si128(after, k.case_bit), k.a)),
+                    _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Load16(p + 2), k.case_bit), k.t),
+                                  _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
+  StorePart(out.data, quarter, Bits16(data));
+  return quotes;
 }
 
 void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
+  const Splats16 k = MakeSplats16();
+  uint64_t odd_before = 0;
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     const char* p = data + block * 64;
-    const Masks16 parts[4] = {Classify16(p), Classify16(p + 16), Classify16(p + 32),
-                              Classify16(p + 48)};
-    StoreBlock(into[block], parts, 4, 16);
+    ByteClasses& out = into[block];
+    uint64_t quotes = 0;
+#pragma GCC unroll 4
+    for (int quarter = 0; quarter < 4; ++quarter)
+      quotes |= uint64_t{Classify16(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+    const uint64_t quoted = PrefixXor(quotes) ^ odd_before;
+    out.quoted = quoted;
+    odd_before = 0 - (quoted >> 63);
   }
   MendEdges(data, size, into);
+  // The last block's quotes lost the bytes past size.
+  if (size > 0) AddQuoteParity(size, into, (size - 1) / 64);
 }
 
 [[gnu::target("avx2")]] inline __m256i Load32(const char* p) {
@@ -179,13 +204,6 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 [[gnu::target("avx2")]] inline uint32_t Bits32(__m256i hits) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
-}
-
-// Writes bits as the low (half 0) or high (half 1) 32 bits of mask. The
-// masks are read long after, so the two narrow stores do not stall a wide
-// load.
-inline void StoreHalf(uint64_t& mask, int half, uint32_t bits) {
-  std::memcpy(reinterpret_cast<char*>(&mask) + 4 * half, &bits, sizeof bits);
 }
 
 // The bytes the vectors are compared with, each in all 32 places.
@@ -244,28 +262,28 @@ struct Splats32 {
   const __m256i control = _mm256_or_si256(_mm256_or_si256(cr, lf), stops);
   const __m256i ends =
       _mm256_andnot_si256(_mm256_and_si256(lf, _mm256_cmpeq_epi8(before, k.cr)), control);
-  StoreHalf(out.ends, half, Bits32(ends));
-  StoreHalf(
+  StorePart(out.ends, half, Bits32(ends));
+  StorePart(
       out.unusual, half,
       Bits32(_mm256_andnot_si256(_mm256_and_si256(cr, _mm256_cmpeq_epi8(after, k.lf)), ends)));
   const __m256i apostrophes = _mm256_cmpeq_epi8(v, k.apostrophe);
-  StoreHalf(
+  StorePart(
       out.markers, half,
       Bits32(_mm256_and_si256(apostrophes, _mm256_and_si256(_mm256_cmpeq_epi8(before, k.blank),
                                                             _mm256_cmpeq_epi8(after, k.blank)))));
-  StoreHalf(out.apostrophes, half, Bits32(apostrophes));
+  StorePart(out.apostrophes, half, Bits32(apostrophes));
   const uint32_t quotes = Bits32(_mm256_cmpeq_epi8(v, k.quote));
-  StoreHalf(out.quotes, half, quotes);
-  StoreHalf(out.spaces, half, Bits32(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaces, v), v)));
+  StorePart(out.quotes, half, quotes);
+  StorePart(out.spaces, half, Bits32(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaces, v), v)));
   // Lower-cased letters moved to the bottom of the signed range: one compare.
   const __m256i shifted = _mm256_add_epi8(lower, k.letter_offset);
-  StoreHalf(out.letters, half, Bits32(_mm256_cmpgt_epi8(k.letter_bound, shifted)));
+  StorePart(out.letters, half, Bits32(_mm256_cmpgt_epi8(k.letter_bound, shifted)));
   const __m256i data = _mm256_and_si256(
       _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d),
                        _mm256_cmpeq_epi8(_mm256_or_si256(after, k.case_bit), k.a)),
       _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 2), k.case_bit), k.t),
                        _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
-  StoreHalf(out.data, half, Bits32(data));
+  StorePart(out.data, half, Bits32(data));
   return quotes;
 }
 
@@ -317,10 +335,11 @@ void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* i
     ClassifyAvx2(data, size, into);
     return;
   }
-  if (path != ClassifyPath::kScalar)
+  if (path != ClassifyPath::kScalar) {
     ClassifySse2(data, size, into);
-  else
-    ClassifyScalar(data, size, into);
+    return;
+  }
+  ClassifyScalar(data, size, into);
 #else
   (void)path;
   ClassifyScalar(data, size, into);
