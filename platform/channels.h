@@ -93,7 +93,7 @@ class Channel {
     } while (at < size);
     to[size] = '\r';
     to[size + 1] = '\n';
-    end_ += size + (line_end ? 2 : 0);
+    end_ += size + 2 * static_cast<size_t>(line_end);
   }
 
   // Reads (or writes) count bytes in binary at the channel's position, which

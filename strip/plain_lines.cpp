@@ -32,6 +32,17 @@ uint64_t Through(size_t i) {
   return ~uint64_t{0} >> (63 - i % 64);
 }
 
+// a when choose, else b, by arithmetic: where the choice is as good as
+// random, a branch would be mispredicted half of the time.
+size_t Choose(bool choose, size_t a, size_t b) {
+  return b + ((a - b) & (0 - static_cast<size_t>(choose)));
+}
+
+// The top width bits, for width from 1 to 64.
+uint64_t Top(size_t width) {
+  return ~(~uint64_t{0} >> 1 >> (width - 1));
+}
+
 class Scan {
  public:
   explicit Scan(const ClassifiedBytes& bytes)
@@ -64,10 +75,11 @@ class Scan {
     if (reach == 0) return floor;
     // The ends in the window that lie at or after floor, and a stand-in end
     // two bytes before floor where the window reaches it.
-    const uint64_t in = reach >= 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> reach);
-    const uint64_t floor_end = reach <= 62 ? uint64_t{1} << (62 - reach) : 0;
+    const uint64_t in = Top(Choose(reach < 64, reach, 64));
+    const uint64_t floor_end = uint64_t{1} << 62 >> Choose(reach < 63, reach, 63);
     const uint64_t ends = (Behind(kEndsField, at) & in) | floor_end;
-    if (ends != 0) return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
+    if (ends != 0) [[likely]]
+      return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
     const size_t end = Previous(kEndsField, at, floor);
     return end == kNone ? floor : end + 2;
   }
@@ -134,16 +146,45 @@ class Scan {
     return std::min(size_, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
 
+  // The first letter at or after from, where one follows in the buffer.
+  size_t FirstLetter(size_t from) const {
+    const uint64_t letters = Ahead(&ByteClasses::letters, from);
+    if (letters != 0) return from + static_cast<size_t>(__builtin_ctzll(letters));
+    return Next(&ByteClasses::letters, from);
+  }
+  // The end of the code [start, at) without the blanks and TABs at its end.
+  size_t TrimmedEnd(size_t start, size_t at) const {
+    const size_t reach = at - start;
+    if (reach == 0) return start;
+    // A stand-in for byte start - 1 answers when the code is only blanks.
+    const size_t width = Choose(reach < 64, reach, 64);
+    const uint64_t start_other = uint64_t{1} << 62 >> (width - 1);
+    const uint64_t others = (~Behind(&ByteClasses::spaces, at) & Top(width)) | start_other;
+    if (others != 0) [[likely]]
+      return at - static_cast<size_t>(__builtin_clzll(others));
+    for (size_t to = at - 64; to > start;) {
+      const size_t step = std::min<size_t>(to - start, 64);
+      const uint64_t before = ~Behind(&ByteClasses::spaces, to) & Top(step);
+      if (before != 0) return to - static_cast<size_t>(__builtin_clzll(before));
+      to -= step;
+    }
+    return start;
+  }
+
   enum class Code { kWords, kBlank, kOther };
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
   // TABs (or nothing), or anything else.
   Code CodeOf(size_t a, size_t b) const {
     if (a >= b) return Code::kBlank;
     if (b - a <= 64) {
+      // Chosen without a branch: whether a line is cut or dropped is as
+      // good as random.
       const uint64_t in = ~uint64_t{0} >> (64 - (b - a));
-      if ((Ahead(&ByteClasses::data, a) & in) != 0) return Code::kOther;
-      if ((Ahead(&ByteClasses::letters, a) & in) != 0) return Code::kWords;
-      return (~Ahead(&ByteClasses::spaces, a) & in) == 0 ? Code::kBlank : Code::kOther;
+      const bool data = (Ahead(&ByteClasses::data, a) & in) != 0;
+      const bool letters = (Ahead(&ByteClasses::letters, a) & in) != 0;
+      const bool others = (~Ahead(&ByteClasses::spaces, a) & in) != 0;
+      const Code words_or_blank = letters ? Code::kWords : Code::kBlank;
+      return data || (others && !letters) ? Code::kOther : words_or_blank;
     }
     uint64_t letters = 0, data = 0, others = 0;
     const size_t first = a / 64, last = (b - 1) / 64;
@@ -179,21 +220,28 @@ bool IsNameByte(char c) {
   return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
 }
 
-// Whether [p, p + size) holds a colon. Loads 16 bytes at a time: the bytes
+// Whether [p, p + size) holds a colon. Loads 64 bytes at a time: the bytes
 // past the end are readable (a classified buffer has room after it) and do
-// not count.
+// not count; most code parts take one step without a branch on their length.
 bool HasColon(const char* p, size_t size) {
 #ifdef __SSE2__
-  for (size_t at = 0; at < size; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    uint32_t hits =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
-    if (size - at < 16) hits &= (uint32_t{1} << (size - at)) - 1;
+  auto colons16 = [](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kColon)))));
+  };
+  for (size_t at = 0;; at += 64) {
+    const uint64_t hits = colons16(p + at) | colons16(p + at + 16) << 16 |
+                          colons16(p + at + 32) << 32 | colons16(p + at + 48) << 48;
+    const size_t left = size - at;
+    if (left <= 64) {
+      const uint64_t in = (uint64_t{2} << (Choose(left > 0, left, 1) - 1)) - 1;
+      return (hits & in & (0 - static_cast<uint64_t>(left > 0))) != 0;
+    }
     if (hits != 0) return true;
   }
-  return false;
 #else
-  return std::string_view(p, size).find(':') != std::string_view::npos;
+  return std::string_view(p, size).find(kColon) != std::string_view::npos;
 #endif
 }
 
@@ -316,31 +364,27 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
           exactly(start, end);
         continue;
       }
-      if (code == Scan::Code::kBlank) {
-        out.WriteFromInput(base + run, start - run, false);
-        run = pos;
-        ++result.dropped;
-        result.last_dropped = true;
-        continue;
-      }
+      const bool cut = code == Scan::Code::kWords;
       // A second statement is left to the exact rule. A REM statement begins
-      // at the first letter; a line that is one is kept whole.
-      if (HasColon(base + start, marker - start)) {
-        exactly(start, end);
-        continue;
-      }
-      if (IsRem(base + scan.Next(kLetters, start))) {
-        if (IsRemStatement(span(start, end)))
+      // at the first letter; a line that is one is kept whole. Both are
+      // looked for in every line, which costs less than a mispredicted
+      // branch on whether it is cut.
+      const bool colon = HasColon(base + start, marker - start);
+      const bool rem = IsRem(base + scan.FirstLetter(start));
+      if (cut & (colon | rem)) {
+        if (!colon && IsRemStatement(span(start, end)))
           result.last_dropped = false;
         else
           exactly(start, end);
         continue;
       }
-      size_t code_end = marker;
-      while (base[code_end - 1] == kBlank || base[code_end - 1] == kTab) --code_end;
-      out.WriteFromInput(base + run, code_end - run, true);
+      // Cut before the apostrophe and the blanks and TABs before it, or
+      // dropped.
+      const size_t kept = Choose(cut, scan.TrimmedEnd(start, marker), start);
+      out.WriteFromInput(base + run, kept - run, cut);
       run = pos;
-      result.last_dropped = false;
+      result.dropped += cut ? 0 : 1;
+      result.last_dropped = !cut;
       continue;
     }
     const size_t code_end = marker - 1;
@@ -353,16 +397,12 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         exactly(start, end);
       continue;
     }
-    if (code == Scan::Code::kWords) {
-      out.WriteFromInput(base + run, code_end - run, true);
-      run = pos;
-      result.last_dropped = false;
-      continue;
-    }
-    out.WriteFromInput(base + run, start - run, false);
+    // Cut before the marker, or dropped.
+    const bool cut = code == Scan::Code::kWords;
+    out.WriteFromInput(base + run, Choose(cut, code_end, start) - run, cut);
     run = pos;
-    ++result.dropped;
-    result.last_dropped = true;
+    result.dropped += cut ? 0 : 1;
+    result.last_dropped = !cut;
   }
   if (stop > run) out.WriteFromInput(base + run, stop - run, false);
   result.taken = stop - bytes.from;
