@@ -15,6 +15,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/failure.cpp
     platform/failure_report.cpp
     platform/host_error.cpp
+    platform/io_worker.cpp
     platform/palette.cpp
     platform/screen.cpp
     platform/swap.cpp
@@ -51,8 +52,10 @@ foreach(list KLOVET_PLATFORM_SOURCES KLOVET_ATTRIBUTE_SOURCES KLOVET_DOSPROC_SOU
   list(TRANSFORM ${list} PREPEND ${KLOVET_ROOT}/)
 endforeach()
 
+find_package(Threads REQUIRED)
 add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
+target_link_libraries(platform PUBLIC Threads::Threads)
 
 add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
 target_link_libraries(file_attributes PUBLIC platform PRIVATE acl attr)

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/directory.h"
@@ -56,10 +57,8 @@ bool WriteLockedElsewhere(int fd) {
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-// Writes size bytes, counting in done what went out: the failure of a
-// refusal or a short write, or kNone.
-FailureNumber WriteOut(int fd, const char* data, size_t size, size_t& done) {
-  const int error = WriteAll(fd, data, size, done);
+// The failure of a write's refusal or short write (errno), or kNone.
+FailureNumber WriteFailure(int error) {
   return error == 0 ? kNone : HostFailureNumber(error, HostStep::kWrite);
 }
 
@@ -94,54 +93,111 @@ int OpenExistingBinary(const std::string& path, const struct stat& info, bool& w
 
 }  // namespace
 
+bool Channel::HaveSpare() noexcept {
+  try {
+    spare_.resize(buffer_.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The piece read ahead, when there is one, is the next; else it is read
+// here. A whole piece means more may follow: the next is read ahead.
 void Channel::Refill() {
   begin_ = end_ = kInputMargin;
   ++fills_;
-  for (;;) {
-    const ssize_t got = read(fd_, buffer_.data() + kInputMargin, kInputBufferSize);
-    if (got >= 0) {
-      end_ += static_cast<size_t>(got);
-      return;
-    }
-    if (errno != EINTR) FailHost(errno, HostStep::kRead);
+  if (in_flight_) {
+    Settle();
+    if (job_.error == 0) buffer_.swap(spare_);
+  } else {
+    job_.fd = fd_;
+    job_.write = false;
+    job_.into = buffer_.data() + kInputMargin;
+    job_.size = kInputBufferSize;
+    IoWorker::Do(job_);
   }
+  if (job_.error != 0) FailHost(job_.error, HostStep::kRead);
+  end_ += job_.done;
+  if (job_.done == kInputBufferSize) ReadAhead();
+}
+
+void Channel::ReadAhead() {
+  if (worker_ == nullptr || !HaveSpare()) return;
+  job_.fd = fd_;
+  job_.write = false;
+  job_.into = spare_.data() + kInputMargin;
+  job_.size = kInputBufferSize;
+  in_flight_ = worker_->Submit(job_);
+}
+
+FailureNumber Channel::Settle() {
+  if (!in_flight_) return failure_;
+  worker_->Wait(job_);
+  in_flight_ = false;
+  if (job_.write && failure_ == kNone) failure_ = WriteFailure(job_.error);
+  return failure_;
+}
+
+void Channel::AwaitWrites() {
+  if (Settle() != kNone) Fail(failure_);
 }
 
 FailureNumber Channel::TryFlush() {
-  size_t done = 0;
-  const FailureNumber failure = WriteOut(fd_, buffer_.data(), end_, done);
-  // What the host refused stays buffered.
-  std::memmove(buffer_.data(), buffer_.data() + done, end_ - done);
-  end_ -= done;
-  return failure;
+  if (Settle() != kNone || end_ == 0) return failure_;
+  job_.fd = fd_;
+  job_.write = true;
+  job_.from = buffer_.data();
+  job_.size = end_;
+  IoWorker::Do(job_);
+  end_ = 0;
+  failure_ = WriteFailure(job_.error);
+  return failure_;
 }
 
-void Channel::Flush() {
-  if (const FailureNumber failure = TryFlush(); failure != kNone) Fail(failure);
+void Channel::WriteBehind() {
+  AwaitWrites();
+  if (end_ == 0) return;
+  if (worker_ != nullptr && HaveSpare()) {
+    job_.fd = fd_;
+    job_.write = true;
+    job_.from = buffer_.data();
+    job_.size = end_;
+    if (worker_->Submit(job_)) {
+      in_flight_ = true;
+      buffer_.swap(spare_);
+      end_ = 0;
+      return;
+    }
+  }
+  if (TryFlush() != kNone) Fail(failure_);
 }
 
 // Bytes that do not fit what is left of the buffer: the buffer goes out
 // first, then bytes larger than the whole buffer go straight to the file.
 void Channel::Spill(std::string_view bytes) {
-  Flush();
+  WriteBehind();
   if (bytes.size() < buffer_.size()) {
     Write(bytes);
     return;
   }
+  AwaitWrites();
   size_t done = 0;
-  if (const FailureNumber failure = WriteOut(fd_, bytes.data(), bytes.size(), done);
-      failure != kNone)
-    Fail(failure);
+  failure_ = WriteFailure(WriteAll(fd_, bytes.data(), bytes.size(), done));
+  if (failure_ != kNone) Fail(failure_);
 }
 
+// Only a channel without a read or write in flight is reset.
 void Channel::Reset() {
-  std::vector<char> buffer = std::move(buffer_);
+  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_);
   *this = Channel();
   buffer_ = std::move(buffer);
+  spare_ = std::move(spare);
 }
 
-void Channel::Attach(int fd, ChannelMode mode, const struct stat& info) {
+void Channel::Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker& worker) {
   Reset();
+  worker_ = &worker;
   fd_ = fd;
   mode_ = mode;
   device_ = info.st_dev;
@@ -264,7 +320,7 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
   if (HasOpen(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
-  channel.Attach(fd, ChannelMode::kInput, info);
+  channel.Attach(fd, ChannelMode::kInput, info, worker_);
 }
 
 void ChannelTable::AttachOutput(int number, int fd) {
@@ -272,7 +328,7 @@ void ChannelTable::AttachOutput(int number, int fd) {
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) FailHost(errno, HostStep::kCreateWork);
   const struct stat info = StatOrFail(copy, HostStep::kCreateWork);
-  channel.Attach(copy, ChannelMode::kOutput, info);
+  channel.Attach(copy, ChannelMode::kOutput, info, worker_);
 }
 
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
@@ -296,7 +352,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   // Swapped for a FIFO or device since the lookup.
   if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   fcntl(fd, F_SETFL, 0);
-  channel.Attach(fd, ChannelMode::kBinary, info);
+  channel.Attach(fd, ChannelMode::kBinary, info, worker_);
   channel.created_ = created;
   channel.writable_ = writable;
   channel.readable_ = readable;
@@ -306,7 +362,9 @@ FailureNumber ChannelTable::TryClose(int number) {
   Channel& channel = (*this)[number];
   if (channel.mode_ == ChannelMode::kClosed) return kNone;
   // The descriptor is closed even when the last write fails; that failure wins.
+  // A read ahead is waited for and left unseen.
   FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
+  channel.Settle();
   const int fd = channel.fd_;
   channel.Reset();
   if (close(fd) != 0 && errno != EINTR && failure == kNone)

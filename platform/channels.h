@@ -17,6 +17,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/failure_number.h"
+#include "platform/io_worker.h"
 
 namespace platform {
 
@@ -44,7 +45,10 @@ class Channel {
  public:
   // Returns the text input's bytes buffered and not yet consumed; refills
   // when none are left. Empty at the end of the file. The view has at least 128
-  // readable bytes of the buffer before and after it, of no set value.
+  // readable bytes of the buffer before and after it, of no set value. A
+  // refill ends the last view: after a whole buffer the next one is read
+  // ahead on the table's helper thread, and a refusal of that read is thrown
+  // by the refill that would have made it.
   std::string_view Peek() {
     if (begin_ == end_) Refill();
     return std::string_view(buffer_.data() + begin_, end_ - begin_);
@@ -53,7 +57,10 @@ class Channel {
   // Returns how many reads have filled the input buffer so far.
   uint64_t fills() const { return fills_; }
 
-  // Writes text output to the buffer, which is written out when full.
+  // Writes text output to the buffer; a full buffer goes to the table's
+  // helper thread to be written while the next one fills. A refused write is
+  // thrown by the next write that needs the buffer out, or by the close, and
+  // nothing after it is written.
   void Write(std::string_view bytes) {
     if (bytes.size() > buffer_.size() - end_)
       Spill(bytes);
@@ -96,6 +103,10 @@ class Channel {
     end_ += size + 2 * static_cast<size_t>(line_end);
   }
 
+  // Waits until the buffers handed to the helper thread are written; throws
+  // the failure of a refused write.
+  void AwaitWrites();
+
   // Reads (or writes) count bytes in binary at the channel's position, which
   // moves on; ReadAt returns the bytes read, fewer at the end of the file.
   size_t ReadAt(char* into, size_t count);
@@ -131,15 +142,27 @@ class Channel {
 
  private:
   friend class ChannelTable;
-  void Attach(int fd, ChannelMode mode, const struct stat& info);
+  void Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker& worker);
   // Back to a closed channel; the buffer's memory stays for the next file,
   // so stripping many files allocates and clears it once.
   void Reset();
   void Refill();
+  // Starts the read of the next piece of input into the spare buffer.
+  void ReadAhead();
   void Spill(std::string_view bytes);
-  // Writes the buffer out; returns the failure, or kNone.
+  // Hands the buffer to the helper thread and goes on in the spare one, or
+  // writes it out here when there is no helper thread; throws the failure
+  // of a refused write.
+  void WriteBehind();
+  // Waits for the read or write in flight; returns the channel's write
+  // failure, or kNone.
+  FailureNumber Settle();
+  // Writes the buffer out here, after the write in flight; returns the
+  // failure, or kNone.
   FailureNumber TryFlush();
-  void Flush();
+  // Makes the spare buffer as large as the buffer: false when there is no
+  // memory for it.
+  bool HaveSpare() noexcept;
 
   // Room a piece of WriteFromInput may need past its size.
   static constexpr size_t kPieceSlack = 64 + 2;
@@ -156,6 +179,13 @@ class Channel {
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t fills_ = 0;
+  // The buffer the helper thread reads into or writes from, and its job.
+  IoWorker* worker_ = nullptr;
+  std::vector<char> spare_;
+  IoWorker::Job job_;
+  bool in_flight_ = false;
+  // The first refused write: nothing is written after it.
+  FailureNumber failure_ = FailureNumber::kNone;
 };
 
 class ChannelTable {
@@ -164,7 +194,8 @@ class ChannelTable {
 
   // A table of closed channels, whose names are resolved through names.
   explicit ChannelTable(DosNames& names) : names_(names) {}
-  // Closes every channel, writing buffers where it can.
+  // Closes every channel, writing buffers where it can, and ends the helper
+  // thread.
   ~ChannelTable() { CloseAllQuietly(); }
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
@@ -203,6 +234,9 @@ class ChannelTable {
   // Closes one channel, writing its buffer first; returns the failure, or kNone.
   FailureNumber TryClose(int number);
   DosNames& names_;
+  // The text channels' reads and writes, on a thread started when the first
+  // whole buffer moves: one file read or written in a single piece starts none.
+  IoWorker worker_;
   Channel channels_[kChannels + 1];
 };
 

@@ -45,6 +45,9 @@ void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_
   LineReader reader(channels[kInput]);
   ScreenSteps steps{display, file_size};
   FilterLines(reader, channels[kWork], steps, mode);
+  // A refused write of a whole buffer fails the filter step, as it would
+  // have without the helper thread.
+  channels[kWork].AwaitWrites();
 }
 
 // Backup first, then the filtered text under the input's name; the input's

@@ -1,0 +1,95 @@
+#include "platform/io_worker.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <system_error>
+
+#include "platform/write_all.h"
+
+namespace platform {
+
+IoWorker::~IoWorker() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void IoWorker::Do(Job& job) {
+  job.done = 0;
+  job.error = 0;
+  if (job.write) {
+    job.error = WriteAll(job.fd, job.from, job.size, job.done);
+    return;
+  }
+  for (;;) {
+    const ssize_t got = read(job.fd, job.into, job.size);
+    if (got >= 0) {
+      job.done = static_cast<size_t>(got);
+      return;
+    }
+    if (errno != EINTR) {
+      job.error = errno;
+      return;
+    }
+  }
+}
+
+bool IoWorker::Start() {
+  if (thread_.joinable()) return true;
+  if (unavailable_) return false;
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  try {
+    thread_ = std::thread(&IoWorker::Serve, this);
+  } catch (const std::system_error&) {
+    unavailable_ = true;
+  } catch (const std::bad_alloc&) {
+    unavailable_ = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return !unavailable_;
+}
+
+bool IoWorker::Submit(Job& job) {
+  if (!Start()) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    job.finished = false;
+    job.next = nullptr;
+    (last_ == nullptr ? first_ : last_->next) = &job;
+    last_ = &job;
+  }
+  queued_.notify_one();
+  return true;
+}
+
+void IoWorker::Wait(Job& job) {
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [&job] { return job.finished; });
+}
+
+void IoWorker::Serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });
+    if (first_ == nullptr) return;
+    Job& job = *first_;
+    first_ = job.next;
+    if (first_ == nullptr) last_ = nullptr;
+    lock.unlock();
+    Do(job);
+    lock.lock();
+    job.finished = true;
+    finished_.notify_all();
+  }
+}
+
+}  // namespace platform
