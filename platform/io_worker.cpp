@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,15 +22,20 @@ IoWorker::~IoWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-void IoWorker::Do(Job& job) {
+namespace {
+
+// Does job with the calls of this thread or of the helper thread.
+void DoWith(IoWorker::Job& job, bool helper) {
   job.done = 0;
   job.error = 0;
   if (job.write) {
-    job.error = WriteAll(job.fd, job.from, job.size, job.done);
+    job.error = WriteAll(job.fd, job.from, job.size, job.done,
+                         helper ? WriteCall::kWritev : WriteCall::kWrite);
     return;
   }
+  const iovec piece{job.into, job.size};
   for (;;) {
-    const ssize_t got = read(job.fd, job.into, job.size);
+    const ssize_t got = helper ? readv(job.fd, &piece, 1) : read(job.fd, job.into, job.size);
     if (got >= 0) {
       job.done = static_cast<size_t>(got);
       return;
@@ -39,6 +45,12 @@ void IoWorker::Do(Job& job) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void IoWorker::Do(Job& job) {
+  DoWith(job, false);
 }
 
 bool IoWorker::Start() {
@@ -85,7 +97,7 @@ void IoWorker::Serve() {
     first_ = job.next;
     if (first_ == nullptr) last_ = nullptr;
     lock.unlock();
-    Do(job);
+    DoWith(job, true);
     lock.lock();
     job.finished = true;
     finished_.notify_all();

@@ -1,6 +1,8 @@
 // A helper thread for the text channels' reads and writes: a caller hands it
 // a buffer to fill or to write out and goes on with another buffer, so the
-// kernel's copies overlap the caller's own work.
+// kernel's copies overlap the caller's own work. The thread reads with readv
+// and writes with writev, one piece each, so that a trace (and a fault
+// injected into it) tells its calls from the caller's reads and writes.
 #pragma once
 
 #include <condition_variable>

@@ -27,9 +27,13 @@ declare -A numbers=(
 )
 
 # The errors a real device or system gives for each call. (brk is not among
-# them: the kernel's brk never fails, it answers with the old break.)
+# them: the kernel's brk never fails, it answers with the old break.) strace
+# counts each thread's calls apart: the text reads and writes of the helper
+# thread are readv and writev, so that their N-th call is one of theirs only;
+# a thread that cannot start (clone3) leaves them to the main thread.
 declare -A errors=(
   [openat]="EACCES EMFILE EIO EROFS" [read]="EIO" [pread64]="EIO" [write]="ENOSPC EIO"
+  [readv]="EIO" [writev]="ENOSPC EIO" [clone3]="EAGAIN ENOMEM"
   [pwrite64]="ENOSPC EIO" [close]="EIO" [newfstatat]="EIO" [fstat]="EIO" [statx]="EIO"
   [lstat]="EIO" [stat]="EIO" [getdents64]="EIO" [fcntl]="EMFILE ENOLCK"
   [flock]="EAGAIN ENOLCK" [ftruncate]="EIO" [fchmod]="EROFS EIO" [fsync]="EIO"
