@@ -18,13 +18,14 @@
 namespace platform {
 namespace {
 
-// Reads go through a buffer that stays in the processor's cache (a larger one
-// makes each copy out of the page cache slower); writes in larger pieces.
-constexpr size_t kInputBufferSize = 64 * 1024;
+// Pieces of a quarter MiB: the input and its classes stay in the
+// processor's cache, and the helper thread is handed a piece to read or write
+// only every hundred microseconds or so.
+constexpr size_t kInputBufferSize = 256 * 1024;
 // Readable bytes around the buffered input, for scans that load whole
 // vectors across its edges.
 constexpr size_t kInputMargin = 128;
-constexpr size_t kOutputBufferSize = 128 * 1024;
+constexpr size_t kOutputBufferSize = 256 * 1024;
 
 using enum FailureNumber;
 

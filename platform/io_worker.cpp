@@ -1,11 +1,13 @@
 #include "platform/io_worker.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -18,6 +20,7 @@ IoWorker::~IoWorker() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  stop_polling_.store(true, std::memory_order_release);
   queued_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
@@ -47,6 +50,33 @@ void DoWith(IoWorker::Job& job, bool helper) {
   }
 }
 
+// How long a thread polls before it sleeps: long enough to see a job that
+// is nearly done, or the next one handed over right away, without a sleep
+// and a wake; short beside the time between pieces.
+constexpr auto kPollFor = std::chrono::microseconds(20);
+
+// Polls done() until it holds (true) or kPollFor has passed (false).
+template <typename Done>
+bool PollFor(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kPollFor;
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
+
+// Whether this thread may run on more than one processor.
+bool SeveralProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
 }  // namespace
 
 void IoWorker::Do(Job& job) {
@@ -56,6 +86,10 @@ void IoWorker::Do(Job& job) {
 bool IoWorker::Start() {
   if (thread_.joinable()) return true;
   if (unavailable_) return false;
+  if (!SeveralProcessors()) {
+    unavailable_ = true;
+    return false;
+  }
   sigset_t all, saved;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &saved);
@@ -74,32 +108,44 @@ bool IoWorker::Submit(Job& job) {
   if (!Start()) return false;
   {
     const std::lock_guard lock(mutex_);
-    job.finished = false;
+    std::atomic_ref(job.finished).store(false, std::memory_order_relaxed);
     job.next = nullptr;
     (last_ == nullptr ? first_ : last_->next) = &job;
     last_ = &job;
+    queued_count_.fetch_add(1, std::memory_order_release);
   }
   queued_.notify_one();
   return true;
 }
 
 void IoWorker::Wait(Job& job) {
+  auto finished = [&job] { return std::atomic_ref(job.finished).load(std::memory_order_acquire); };
+  if (PollFor(finished)) return;
   std::unique_lock lock(mutex_);
-  finished_.wait(lock, [&job] { return job.finished; });
+  finished_.wait(lock, finished);
 }
 
 void IoWorker::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });
+    if (first_ == nullptr && !stopping_) {
+      lock.unlock();
+      PollFor([this] {
+        return queued_count_.load(std::memory_order_acquire) != 0 ||
+               stop_polling_.load(std::memory_order_acquire);
+      });
+      lock.lock();
+      queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });
+    }
     if (first_ == nullptr) return;
     Job& job = *first_;
     first_ = job.next;
     if (first_ == nullptr) last_ = nullptr;
+    queued_count_.fetch_sub(1, std::memory_order_relaxed);
     lock.unlock();
     DoWith(job, true);
     lock.lock();
-    job.finished = true;
+    std::atomic_ref(job.finished).store(true, std::memory_order_release);
     finished_.notify_all();
   }
 }

@@ -5,6 +5,7 @@
 // injected into it) tells its calls from the caller's reads and writes.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -29,6 +30,8 @@ class IoWorker {
 
    private:
     friend class IoWorker;
+    // Read and written only through std::atomic_ref: a waiter polls it
+    // without the lock.
     bool finished = true;
     Job* next = nullptr;
   };
@@ -43,10 +46,12 @@ class IoWorker {
   // Hands job to the helper thread, which is started at the first call with
   // every signal blocked, so that signals stay with the caller's thread.
   // Returns false, and leaves job to the caller, when no thread can be
-  // started.
+  // started or the process may run on one processor only (the thread would
+  // only take turns with the caller).
   bool Submit(Job& job);
   // Waits until the helper thread has done job (at once when it was never
-  // submitted).
+  // submitted): polls for a short while first, as the job is usually done
+  // or nearly so, then sleeps.
   void Wait(Job& job);
   // Does job on the calling thread: one read (again after a signal), or a
   // write of all its bytes through WriteAll.
@@ -59,6 +64,10 @@ class IoWorker {
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable finished_;
+  // Jobs handed over and not yet taken: the helper thread polls it for a
+  // short while after each job before it sleeps.
+  std::atomic<int> queued_count_{0};
+  std::atomic<bool> stop_polling_{false};
   Job* first_ = nullptr;
   Job* last_ = nullptr;
   bool stopping_ = false;

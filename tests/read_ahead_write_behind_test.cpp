@@ -4,6 +4,7 @@
 // the filter step, with the input untouched and no work file left; a read
 // ahead that fails where the run never asks for its bytes is never reported.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 
@@ -14,20 +15,27 @@ namespace testing_support {
 namespace {
 
 // The size of the input channel's reads.
-constexpr size_t kReadSize = 64 * 1024;
+constexpr size_t kReadSize = 256 * 1024;
 // The filter step's location in a report.
 const std::string kFilterStep = " in module KLOVET   at address 1A2F:01D8\r\n";
+
+// The helper thread runs only where the process may use several processors.
+bool HaveSeveralProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
 
 bool HaveStrace() {
   return Shell("strace -qq -o /dev/null true 2>/dev/null") == 0;
 }
 
-// A program of about 1.3 MB: some twenty reads and five full output buffers.
+// A program of about 2.9 MB: some eleven reads and five full output buffers.
 const std::string kProgram = OwnedBasic("MANY", 40000);
 
-// About 190 KB of filtered text: one buffer is written behind, the rest at
+// About 400 KB of filtered text: one buffer is written behind, the rest at
 // the close.
-const std::string kOneBufferOut = OwnedBasic("ONE", 6000);
+const std::string kOneBufferOut = OwnedBasic("ONE", 12000);
 
 // The same program with a line too long to hold in its second read buffer.
 std::string WithLongLineInSecondBuffer() {
@@ -45,6 +53,7 @@ struct IoFault {
 
 TEST(ReadAheadWriteBehind, AFaultInALaterBufferEndsTheRunAsItWould) {
   if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  if (!HaveSeveralProcessors()) GTEST_SKIP() << "needs two processors";
   const IoFault faults[] = {
       {"the one buffer written behind: disk full", kOneBufferOut, "writev:error=ENOSPC:when=1",
        "Disk full"},
