@@ -92,15 +92,19 @@ ClassifiedBytes LineReader::Classified() {
     classified_fill_ = input_.fills();
     classified_ = bytes.data();
     classified_size_ = bytes.size();
-    if (classes_.size() < ClassBlocks(bytes.size())) classes_.resize(ClassBlocks(bytes.size()));
-    Classify(bytes.data(), bytes.size(), classes_.data());
-    long_line_ = FindLongLine(classes_.data(), 0, ClassBlocks(bytes.size()), after_long_line_);
+    // A clear block before the first and after the last, so that windows
+    // of two blocks need no test at either edge.
+    const size_t blocks = ClassBlocks(bytes.size());
+    if (classes_.size() < blocks + 2) classes_.resize(blocks + 2);
+    Classify(bytes.data(), bytes.size(), classes_.data() + 1);
+    classes_[blocks + 1] = ByteClasses{};
+    long_line_ = FindLongLine(classes_.data() + 1, 0, blocks, after_long_line_);
   }
   const size_t from = static_cast<size_t>(bytes.data() - classified_);
   const size_t blocks = ClassBlocks(classified_size_);
   if (from / 64 >= after_long_line_ && after_long_line_ < blocks)
-    long_line_ = FindLongLine(classes_.data(), from / 64, blocks, after_long_line_);
-  return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data()};
+    long_line_ = FindLongLine(classes_.data() + 1, from / 64, blocks, after_long_line_);
+  return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data() + 1};
 }
 
 void LineReader::Append(std::string_view piece) {

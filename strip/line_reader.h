@@ -73,7 +73,8 @@ class LineReader {
   const char* window_ = nullptr;
   const char* window_end_ = nullptr;
   uint64_t controls_ = 0;
-  // The classes of the buffer read last, from classified_ on.
+  // The classes of the buffer read last, from classified_ on, after a clear
+  // block and followed by one.
   std::vector<ByteClasses> classes_;
   const char* classified_ = nullptr;
   size_t classified_size_ = 0;

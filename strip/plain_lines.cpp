@@ -1,6 +1,7 @@
 #include "strip/plain_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "strip/text_bytes.h"
@@ -45,27 +46,26 @@ uint64_t Top(size_t width) {
 
 class Scan {
  public:
-  explicit Scan(const ClassifiedBytes& bytes)
-      : c_(bytes.classes), size_(bytes.size), blocks_(ClassBlocks(bytes.size)) {}
+  explicit Scan(const ClassifiedBytes& bytes) : c_(bytes.classes), size_(bytes.size) {}
 
   bool Has(Field f, size_t i) const { return (c_[i / 64].*f >> (i % 64) & 1) != 0; }
 
   // The bits of field f for the 64 bytes from a on: bit k stands for byte
   // a + k. Most lines are shorter than that, so one window answers for a
-  // whole line without a loop.
+  // whole line without a loop. The clear block after the last makes the
+  // next block always readable.
   uint64_t Ahead(Field f, size_t a) const {
-    const size_t w = a / 64, shift = a % 64;
-    uint64_t bits = c_[w].*f >> shift;
-    if (shift != 0 && w + 1 < blocks_) bits |= c_[w + 1].*f << (64 - shift);
-    return bits;
+    const size_t w = a / 64;
+    const unsigned __int128 pair = static_cast<unsigned __int128>(c_[w + 1].*f) << 64 | c_[w].*f;
+    return static_cast<uint64_t>(pair >> (a % 64));
   }
   // The bits of field f for the 64 bytes before b: bit 63 - k stands for
-  // byte b - 1 - k.
+  // byte b - 1 - k. The clear block before the first makes the previous
+  // block always readable.
   uint64_t Behind(Field f, size_t b) const {
-    const size_t w = (b - 1) / 64, shift = 63 - (b - 1) % 64;
-    uint64_t bits = c_[w].*f << shift;
-    if (shift != 0 && w > 0) bits |= c_[w - 1].*f >> (64 - shift);
-    return bits;
+    const ptrdiff_t w = static_cast<ptrdiff_t>((b - 1) / 64);
+    const unsigned __int128 pair = static_cast<unsigned __int128>(c_[w].*f) << 64 | c_[w - 1].*f;
+    return static_cast<uint64_t>(pair << (63 - (b - 1) % 64) >> 64);
   }
 
   // The start of the line that holds byte at: the byte after the last line
@@ -135,15 +135,23 @@ class Scan {
       const uint64_t quoted = block.quoted ^ flip;
       return (block.*comments & ~quoted) | block.unusual | (block.ends & quoted);
     };
+    // Two blocks at a time: most events lie within the next 128 bytes, and
+    // the loop's end is then not a branch on where.
     size_t w = from / 64;
-    uint64_t bits = events(w) & From(from);
+    uint64_t low = events(w) & From(from);
     const size_t last = (size_ - 1) / 64;
-    while (bits == 0) {
-      if (w == last) return size_;
-      ++w;
-      bits = events(w);
+    for (;;) {
+      const uint64_t high = events(w + 1);
+      if ((low | high) != 0) [[likely]] {
+        const size_t in_low = static_cast<size_t>(std::countr_zero(low));
+        const size_t at =
+            w * 64 + Choose(low != 0, in_low, 64 + static_cast<size_t>(std::countr_zero(high)));
+        return std::min(size_, at);
+      }
+      if (w + 1 >= last) return size_;
+      w += 2;
+      low = events(w);
     }
-    return std::min(size_, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
 
   // The first letter at or after from, where one follows in the buffer.
@@ -204,7 +212,6 @@ class Scan {
  private:
   const ByteClasses* c_;
   size_t size_;
-  size_t blocks_;
 };
 
 constexpr Field kEnds = &ByteClasses::ends;

@@ -174,16 +174,17 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
   for (const BufferCase& c : kBufferCases) {
     TempDir dir;
     Buffer buffer(c.text);
-    std::vector<ByteClasses> classes(ClassBlocks(c.text.size()));
-    Classify(buffer.data(), c.text.size(), classes.data());
+    // With the clear block before and after that a line reader keeps.
+    std::vector<ByteClasses> classes(ClassBlocks(c.text.size()) + 2);
+    Classify(buffer.data(), c.text.size(), classes.data() + 1);
     platform::DosNames names;
     platform::ChannelTable channels(names);
     const platform::Directory directory(names, dir / "out");
     platform::WorkFile out(channels, directory, "out");
     out.Keep();
     channels.AttachOutput(2, out.fd());
-    const PlainLines plain =
-        FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data()}, channels[2], c.mode);
+    const PlainLines plain = FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data() + 1},
+                                              channels[2], c.mode);
     channels.CloseAll();
     EXPECT_EQ(plain.taken, c.taken) << c.text;
     EXPECT_EQ(ReadFile(dir / "out"), c.written) << c.text;
