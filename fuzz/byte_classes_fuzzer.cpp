@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     odd_quotes ^= buffer[i] == '"';
     CheckByte(buffer, length, i, odd_quotes, scalar[i / 64]);
   }
-  for (ClassifyPath path : {ClassifyPath::kSse2, ClassifyPath::kAvx2}) {
+  for (ClassifyPath path : {ClassifyPath::kSse2, ClassifyPath::kAvx2, ClassifyPath::kAvx512}) {
     vector.assign(blocks + 1, ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8});
     strip::ClassifyOn(path, buffer, length, vector.data());
     for (size_t block = 0; block < blocks; ++block)

@@ -1,5 +1,6 @@
 #include "strip/byte_classes.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -19,7 +20,7 @@ uint64_t Bit(size_t i) {
   return uint64_t{1} << (i % 64);
 }
 
-char Lower(char c) {
+constexpr char Lower(char c) {
   return static_cast<char>(c | kCaseBit);
 }
 
@@ -288,11 +289,14 @@ struct Splats32 {
 }
 
 // The running parity of the bits of x: bit i is the XOR of bits 0 to i, by
-// one carry-less multiply with all ones.
-[[gnu::target("pclmul")]] inline uint64_t PrefixXorClmul(uint64_t x) {
-  const __m128i product =
-      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(x)), _mm_set1_epi8(-1), 0);
+// one carry-less multiply with ones, a vector of all one bits.
+[[gnu::target("pclmul")]] inline uint64_t PrefixXorClmul(uint64_t x, __m128i ones) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(x)), ones, 0);
   return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+[[gnu::target("pclmul")]] inline uint64_t PrefixXorClmul(uint64_t x) {
+  return PrefixXorClmul(x, _mm_set1_epi8(-1));
 }
 
 [[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
@@ -317,12 +321,132 @@ bool HasAvx2() {
   return has;
 }
 
+// What the letter test compares with its bound: c lower-cased, less 'a'.
+constexpr char LetterOffset(char c) {
+  return static_cast<char>(Lower(c) - 'a');
+}
+
+// Looked up by a byte's low six bits: NUL, LF, CR and Ctrl-Z as themselves,
+// blank and TAB by their letter offsets, and for the other low bits a byte
+// that no byte with those low bits equals, nor its letter offset. One lookup
+// then gives the four controls (the byte equals its entry) and the blanks
+// and TABs (the letter offset equals it).
+constexpr std::array<char, 64> kControlsAndSpaces = [] {
+  std::array<char, 64> table{};
+  for (int low = 0; low < 64; ++low) {
+    auto unmatched = [low](char entry) {
+      for (int high = 0; high < 256; high += 64) {
+        const char c = static_cast<char>(high | low);
+        if (entry == c || entry == LetterOffset(c)) return false;
+      }
+      return true;
+    };
+    char entry = 0;
+    while (!unmatched(entry)) ++entry;
+    for (char c : {kNul, kLineFeed, kReturn, kCtrlZ})
+      if (c == low) entry = c;
+    for (char c : {kBlank, kTab})
+      if (c == low) entry = LetterOffset(c);
+    table[low] = entry;
+  }
+  return table;
+}();
+
+// Every byte against its entry: equal for exactly the four controls, and
+// its letter offset equal for exactly blank and TAB.
+constexpr bool ControlsAndSpacesHold() {
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    const char entry = kControlsAndSpaces[i % 64];
+    const bool control = c == kNul || c == kLineFeed || c == kReturn || c == kCtrlZ;
+    if ((entry == c) != control || (entry == LetterOffset(c)) != (c == kBlank || c == kTab))
+      return false;
+  }
+  return true;
+}
+static_assert(ControlsAndSpacesHold());
+
+// c in all 64 places, made opaque, so that the compiler keeps it in a
+// register rather than building it again inside the loop.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i Splat64(char c) {
+  __m512i v = _mm512_set1_epi8(c);
+  asm("" : "+v"(v));
+  return v;
+}
+
+[[gnu::target("avx512f,avx512bw")]] inline __m512i Load64(const char* p) {
+  return _mm512_loadu_si512(p);
+}
+
+// Lower-cases the 64 bytes at p: ORs in the case bit.
+[[gnu::target("avx512f,avx512bw")]] inline __m512i LoadLower64(const char* p, __m512i case_bit) {
+  return _mm512_or_si512(Load64(p), case_bit);
+}
+
+// A whole block per register, each class compared straight into a mask
+// register and stored from there; the neighbours come from loads one byte
+// before and one to three bytes after.
+[[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] void ClassifyAvx512(const char* data,
+                                                                          size_t size,
+                                                                          ByteClasses* into) {
+  const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
+                quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
+                a = Splat64('a'), d = Splat64('d'), t = Splat64('t'),
+                last_letter = Splat64(LetterOffset('z')),
+                controls_and_spaces = _mm512_loadu_si512(kControlsAndSpaces.data());
+  __m128i ones = _mm_set1_epi8(-1);
+  asm("" : "+v"(ones));
+  uint64_t odd_before = 0;
+  for (size_t block = 0; block < ClassBlocks(size); ++block) {
+    const char* p = data + block * 64;
+    ByteClasses& out = into[block];
+    const __m512i v = Load64(p), lower = _mm512_or_si512(v, case_bit);
+    const __m512i offset = _mm512_sub_epi8(lower, a);
+    // With every lane kept: the plain form trips a false uninitialized warning.
+    const __m512i entry = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, v, controls_and_spaces);
+    const __mmask64 controls = _mm512_cmpeq_epi8_mask(entry, v);
+    const __mmask64 returns = _mm512_cmpeq_epi8_mask(v, cr);
+    const __mmask64 feeds = _mm512_cmpeq_epi8_mask(v, lf);
+    const __mmask64 pair_feeds = _mm512_mask_cmpeq_epi8_mask(feeds, Load64(p - 1), cr);
+    // The feeds of CR LF are among the controls: XOR takes them out.
+    const __mmask64 ends = _kxor_mask64(controls, pair_feeds);
+    out.ends = _cvtmask64_u64(ends);
+    const __mmask64 pair_returns = _mm512_mask_cmpeq_epi8_mask(returns, Load64(p + 1), lf);
+    out.unusual = _cvtmask64_u64(_kxor_mask64(ends, pair_returns));
+    const __mmask64 apostrophes = _mm512_cmpeq_epi8_mask(v, apostrophe);
+    const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, Load64(p - 1), blank);
+    out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, Load64(p + 1), blank));
+    out.apostrophes = _cvtmask64_u64(apostrophes);
+    const uint64_t quotes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, quote));
+    out.quotes = quotes;
+    out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));
+    out.letters = _cvtmask64_u64(_mm512_cmple_epu8_mask(offset, last_letter));
+    __mmask64 words = _mm512_cmpeq_epi8_mask(lower, d);
+    words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 1, case_bit), a);
+    words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 2, case_bit), t);
+    out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
+    const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
+    out.quoted = quoted;
+    odd_before = 0 - (quoted >> 63);
+  }
+  MendEdges(data, size, into);
+  // The last block's quotes lost the bytes past size.
+  if (size > 0) AddQuoteParity(size, into, (size - 1) / 64);
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("pclmul");
+  return has;
+}
+
 #endif  // KLOVET_X86_CLASSES
 
 }  // namespace
 
 ClassifyPath BestClassifyPath() {
 #ifdef KLOVET_X86_CLASSES
+  if (HasAvx512()) return ClassifyPath::kAvx512;
   return HasAvx2() ? ClassifyPath::kAvx2 : ClassifyPath::kSse2;
 #else
   return ClassifyPath::kScalar;
@@ -331,6 +455,11 @@ ClassifyPath BestClassifyPath() {
 
 void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into) {
 #ifdef KLOVET_X86_CLASSES
+  if (path == ClassifyPath::kAvx512 && !HasAvx512()) path = BestClassifyPath();
+  if (path == ClassifyPath::kAvx512) {
+    ClassifyAvx512(data, size, into);
+    return;
+  }
   if (path == ClassifyPath::kAvx2 && HasAvx2()) {
     ClassifyAvx2(data, size, into);
     return;

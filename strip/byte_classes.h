@@ -1,6 +1,6 @@
 // The bytes of a read buffer that matter to the line reader and the comment
-// filter, as bit masks: one pass over the buffer, with SSE2 or AVX2 where the
-// processor has them, and a portable path that gives the same masks.
+// filter, as bit masks: one pass over the buffer, with SSE2, AVX2 or AVX-512
+// where the processor has them, and a portable path that gives the same masks.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +33,7 @@ constexpr size_t ClassBlocks(size_t size) {
   return (size + 63) / 64;
 }
 
-enum class ClassifyPath { kScalar, kSse2, kAvx2 };
+enum class ClassifyPath { kScalar, kSse2, kAvx2, kAvx512 };
 
 // Classifies size bytes at data into ClassBlocks(size) blocks at into. The
 // bytes from data - kClassifyBefore to data + size + kClassifyAfter must be

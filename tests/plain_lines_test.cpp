@@ -24,7 +24,8 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-constexpr ClassifyPath kPaths[] = {ClassifyPath::kScalar, ClassifyPath::kSse2, ClassifyPath::kAvx2};
+constexpr ClassifyPath kPaths[] = {ClassifyPath::kScalar, ClassifyPath::kSse2, ClassifyPath::kAvx2,
+                                   ClassifyPath::kAvx512};
 
 // The bytes with room around them, as a read buffer has.
 struct Buffer {
