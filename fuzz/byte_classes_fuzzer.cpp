@@ -35,6 +35,8 @@ void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const Byte
   Require(Bit(c.unusual, i) == (end && !(x == '\r' && after == '\n')), "unusual ends");
   Require(Bit(c.markers, i) == (x == '\'' && before == ' ' && after == ' '), "markers");
   Require(Bit(c.quotes, i) == (x == '"'), "quotes");
+  Require(Bit(c.apostrophes, i) == (x == '\''), "apostrophes");
+  Require(Bit(c.colons, i) == (x == ':'), "colons");
   Require(Bit(c.spaces, i) == (x == ' ' || x == '\t'), "blanks and TABs");
   Require(Bit(c.quoted, i) == odd_quotes, "the parity of the quotes so far");
   auto lower = [&](size_t k) { return static_cast<char>(at(k) | 0x20); };

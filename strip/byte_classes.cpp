@@ -41,6 +41,7 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     if (control && !pair_feed && !pair_return) out.unusual |= bit;
     if (c == kApostrophe && before == kBlank && after == kBlank) out.markers |= bit;
     if (c == kApostrophe) out.apostrophes |= bit;
+    if (c == kColon) out.colons |= bit;
     if (c == kQuote) out.quotes |= bit;
     if (c == kBlank || c == kTab) out.spaces |= bit;
     if (Lower(c) >= 'a' && Lower(c) <= 'z') out.letters |= bit;
@@ -90,7 +91,7 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
   ByteClasses& tail = into[last / 64];
   const uint64_t keep = last % 64 == 63 ? ~uint64_t{0} : (Bit(last) << 1) - 1;
   for (uint64_t* mask : {&tail.ends, &tail.unusual, &tail.markers, &tail.apostrophes, &tail.quotes,
-                         &tail.spaces, &tail.letters, &tail.data})
+                         &tail.spaces, &tail.letters, &tail.data, &tail.colons})
     *mask &= keep;
   tail.markers &= ~Bit(last);
   if (data[last] == kReturn) tail.unusual |= Bit(last);
@@ -127,7 +128,7 @@ inline __m128i Splat16(char c) {
 // The bytes the vectors are compared with, each in all 16 places.
 struct Splats16 {
   __m128i cr, lf, nul, ctrl_z, apostrophe, quote, blank, tab, case_bit, letter_offset, letter_bound,
-      d, a, t;
+      d, a, t, colon;
 };
 
 inline Splats16 MakeSplats16() {
@@ -144,7 +145,8 @@ inline Splats16 MakeSplats16() {
           Splat16(static_cast<char>(0x80 + 26)),
           Splat16('d'),
           Splat16('a'),
-          Splat16('t')};
+          Splat16('t'),
+          Splat16(kColon)};
 }
 
 // Stores the classes of the 16 bytes at p as the given quarter of out, all
@@ -164,6 +166,7 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
             Bits16(_mm_and_si128(apostrophes, _mm_and_si128(_mm_cmpeq_epi8(before, k.blank),
                                                             _mm_cmpeq_epi8(after, k.blank)))));
   StorePart(out.apostrophes, quarter, Bits16(apostrophes));
+  StorePart(out.colons, quarter, Bits16(_mm_cmpeq_epi8(v, k.colon)));
   const uint16_t quotes = Bits16(_mm_cmpeq_epi8(v, k.quote));
   StorePart(out.quotes, quarter, quotes);
   StorePart(out.spaces, quarter,
@@ -209,7 +212,7 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 // The bytes the vectors are compared with, each in all 32 places.
 struct Splats32 {
-  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t;
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon;
   // Looked up by the low four bits of a byte: the byte itself where it is
   // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
   __m256i stops, spaces;
@@ -247,6 +250,7 @@ struct Splats32 {
           Splat32('d'),
           Splat32('a'),
           Splat32('t'),
+          Splat32(kColon),
           Table32(kNul, none, kCtrlZ),
           Table32(kBlank, kTab, none)};
 }
@@ -273,6 +277,7 @@ struct Splats32 {
       Bits32(_mm256_and_si256(apostrophes, _mm256_and_si256(_mm256_cmpeq_epi8(before, k.blank),
                                                             _mm256_cmpeq_epi8(after, k.blank)))));
   StorePart(out.apostrophes, half, Bits32(apostrophes));
+  StorePart(out.colons, half, Bits32(_mm256_cmpeq_epi8(v, k.colon)));
   const uint32_t quotes = Bits32(_mm256_cmpeq_epi8(v, k.quote));
   StorePart(out.quotes, half, quotes);
   StorePart(out.spaces, half, Bits32(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaces, v), v)));
@@ -391,7 +396,7 @@ static_assert(ControlsAndSpacesHold());
                                                                           ByteClasses* into) {
   const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
                 quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
-                a = Splat64('a'), d = Splat64('d'), t = Splat64('t'),
+                a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), colon = Splat64(kColon),
                 last_letter = Splat64(LetterOffset('z')),
                 controls_and_spaces = _mm512_loadu_si512(kControlsAndSpaces.data());
   __m128i ones = _mm_set1_epi8(-1);
@@ -417,6 +422,7 @@ static_assert(ControlsAndSpacesHold());
     const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, Load64(p - 1), blank);
     out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, Load64(p + 1), blank));
     out.apostrophes = _cvtmask64_u64(apostrophes);
+    out.colons = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, colon));
     const uint64_t quotes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, quote));
     out.quotes = quotes;
     out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));

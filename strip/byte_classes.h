@@ -21,6 +21,7 @@ struct ByteClasses {
   uint64_t letters;      // A to Z and a to z
   uint64_t data;         // the first byte of "DATA", in any case
   uint64_t quoted;       // an odd number of quotes from the buffer's start through this byte
+  uint64_t colons;       // :
 };
 
 // How many bytes a classified buffer must have readable before and after

@@ -57,12 +57,14 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0}},
-    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0}},
-    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0}},
+    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
+    {std::string("\n\0\x1a\r", 4),
+     {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0}},
     {"\"x\" \t data Dat",
      {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
-      Bits({0, 1})}},
+      Bits({0, 1}), 0}},
+    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5})}},
 };
 
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
@@ -78,6 +80,7 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.letters, c.classes.letters) << c.text;
       EXPECT_EQ(got.data, c.classes.data) << c.text;
       EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
+      EXPECT_EQ(got.colons, c.classes.colons) << c.text;
     }
   // Across blocks: a CR LF split between two, a marker on a block's edge.
   const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
@@ -93,7 +96,7 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
 bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
   return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
          a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
-         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted;
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted && a.colons == b.colons;
 }
 
 // Pairs and words split between two blocks, buffers that end inside one,
@@ -112,12 +115,13 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x63 + " ' \"",
       x62 + "DAT",
       x62 + "DA",
+      x63 + ":",
       x63 + "\r",
       x63 + "\"" + x62 + "\"\"' x",
   };
   for (const std::string& text : texts) {
     const std::vector<ByteClasses> scalar = ClassesOf(text, ClassifyPath::kScalar);
-    for (char around : {' ', '"', '\n', '\r', 'a'})
+    for (char around : {' ', '"', '\n', '\r', 'a', ':'})
       for (ClassifyPath path : kPaths) {
         const std::vector<ByteClasses> got = ClassesOf(text, path, around);
         for (size_t block = 0; block < got.size(); ++block)
