@@ -6,10 +6,6 @@
 
 #include "strip/text_bytes.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 // On x86-64 the loop is built twice, for the baseline and for processors
 // with the x86-64-v3 bit instructions, and the loader picks one.
 #if defined(__x86_64__)
@@ -24,6 +20,7 @@ namespace {
 using Field = uint64_t ByteClasses::*;
 constexpr size_t kNone = ~size_t{0};
 constexpr Field kEndsField = &ByteClasses::ends;
+constexpr Field kColonsField = &ByteClasses::colons;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -37,6 +34,11 @@ uint64_t Through(size_t i) {
 // random, a branch would be mispredicted half of the time.
 size_t Choose(bool choose, size_t a, size_t b) {
   return b + ((a - b) & (0 - static_cast<size_t>(choose)));
+}
+
+// The low width bits, for width from 0 to 64.
+uint64_t Low(size_t width) {
+  return ((uint64_t{1} << (width & 63)) - 1) | (0 - static_cast<uint64_t>(width >> 6));
 }
 
 // The top width bits, for width from 1 to 64.
@@ -55,17 +57,17 @@ class Scan {
   // whole line without a loop. The clear block after the last makes the
   // next block always readable.
   uint64_t Ahead(Field f, size_t a) const {
-    const size_t w = a / 64;
-    const unsigned __int128 pair = static_cast<unsigned __int128>(c_[w + 1].*f) << 64 | c_[w].*f;
-    return static_cast<uint64_t>(pair >> (a % 64));
+    const size_t w = a / 64, shift = a % 64;
+    // Two shifts for the next block's part: a shift by 64 is not defined.
+    return c_[w].*f >> shift | (c_[w + 1].*f << 1) << (63 - shift);
   }
   // The bits of field f for the 64 bytes before b: bit 63 - k stands for
   // byte b - 1 - k. The clear block before the first makes the previous
   // block always readable.
   uint64_t Behind(Field f, size_t b) const {
     const ptrdiff_t w = static_cast<ptrdiff_t>((b - 1) / 64);
-    const unsigned __int128 pair = static_cast<unsigned __int128>(c_[w].*f) << 64 | c_[w - 1].*f;
-    return static_cast<uint64_t>(pair << (63 - (b - 1) % 64) >> 64);
+    const size_t shift = 63 - (b - 1) % 64;
+    return c_[w].*f << shift | (c_[w - 1].*f >> 1) >> (63 - shift);
   }
 
   // The start of the line that holds byte at: the byte after the last line
@@ -179,15 +181,45 @@ class Scan {
     return start;
   }
 
+  // Whether a byte of field f lies in [a, b).
+  bool Any(Field f, size_t a, size_t b) const {
+    if (b - a <= 64) [[likely]]
+      return (Ahead(f, a) & Low(b - a)) != 0;
+    return Next(f, a) < b;
+  }
+
   enum class Code { kWords, kBlank, kOther };
+
+  // What --all needs of a code part [a, b) besides its kind: whether it
+  // holds a colon, where its first letter is, and its end without the
+  // blanks and TABs at its end. A part of up to 64 bytes is answered from
+  // the one window that gives its kind.
+  struct Part {
+    Code code;
+    bool colon;
+    size_t first_letter;  // a letter's position, where the part has one
+    size_t trimmed_end;
+  };
+  [[gnu::always_inline]] Part PartOf(size_t a, size_t b) const {
+    if (b - a > 64) [[unlikely]]
+      return {CodeOf(a, b), Any(kColonsField, a, b), FirstLetter(a), TrimmedEnd(a, b)};
+    const uint64_t in = Low(b - a);
+    const uint64_t letters = Ahead(&ByteClasses::letters, a) & in;
+    const uint64_t others = ~Ahead(&ByteClasses::spaces, a) & in;
+    const bool data = (Ahead(&ByteClasses::data, a) & in) != 0;
+    const bool colon = (Ahead(kColonsField, a) & in) != 0;
+    const Code words_or_blank = letters != 0 ? Code::kWords : Code::kBlank;
+    const Code code = data || (others != 0 && letters == 0) ? Code::kOther : words_or_blank;
+    return {code, colon, a + static_cast<size_t>(std::countr_zero(letters)),
+            a + 64 - static_cast<size_t>(std::countl_zero(others))};
+  }
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
   // TABs (or nothing), or anything else.
   Code CodeOf(size_t a, size_t b) const {
-    if (a >= b) return Code::kBlank;
     if (b - a <= 64) {
-      // Chosen without a branch: whether a line is cut or dropped is as
-      // good as random.
-      const uint64_t in = ~uint64_t{0} >> (64 - (b - a));
+      // Chosen without a branch, also for an empty code part: whether a
+      // line is cut or dropped is as good as random.
+      const uint64_t in = Low(b - a);
       const bool data = (Ahead(&ByteClasses::data, a) & in) != 0;
       const bool letters = (Ahead(&ByteClasses::letters, a) & in) != 0;
       const bool others = (~Ahead(&ByteClasses::spaces, a) & in) != 0;
@@ -220,6 +252,7 @@ constexpr Field kMarkers = &ByteClasses::markers;
 constexpr Field kApostrophes = &ByteClasses::apostrophes;
 constexpr Field kLetters = &ByteClasses::letters;
 constexpr Field kData = &ByteClasses::data;
+constexpr Field kColons = &ByteClasses::colons;
 
 // A byte that goes on with a name: a letter, a digit or a dot.
 bool IsNameByte(char c) {
@@ -227,34 +260,15 @@ bool IsNameByte(char c) {
   return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
 }
 
-// Whether [p, p + size) holds a colon. Loads 64 bytes at a time: the bytes
-// past the end are readable (a classified buffer has room after it) and do
-// not count; most code parts take one step without a branch on their length.
-bool HasColon(const char* p, size_t size) {
-#ifdef __SSE2__
-  auto colons16 = [](const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<uint64_t>(
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kColon)))));
-  };
-  for (size_t at = 0;; at += 64) {
-    const uint64_t hits = colons16(p + at) | colons16(p + at + 16) << 16 |
-                          colons16(p + at + 32) << 32 | colons16(p + at + 48) << 48;
-    const size_t left = size - at;
-    if (left <= 64) {
-      const uint64_t in = (uint64_t{2} << (Choose(left > 0, left, 1) - 1)) - 1;
-      return (hits & in & (0 - static_cast<uint64_t>(left > 0))) != 0;
-    }
-    if (hits != 0) return true;
-  }
-#else
-  return std::string_view(p, size).find(kColon) != std::string_view::npos;
-#endif
-}
-
 // Whether the three bytes at p are R, E, M in any case.
+// Read as one word and compared at once: whether a line holds REM is as good
+// as random, and each byte's test would be a branch.
 bool IsRem(const char* p) {
-  return (p[0] & ~0x20) == 'R' && (p[1] & ~0x20) == 'E' && (p[2] & ~0x20) == 'M';
+  const uint32_t word = static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
+                        static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
+                        static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+  constexpr uint32_t kRem = 'R' | 'E' << 8 | 'M' << 16;
+  return (word & 0xDFDFDF) == kRem;
 }
 
 }  // namespace
@@ -274,8 +288,13 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
   return blocks;
 }
 
-KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
-                                              CommentMode mode) {
+namespace {
+
+// The loop for one mode, built once for each: the other mode's steps and
+// the test between them stay out of it.
+template <CommentMode mode>
+[[gnu::always_inline]] inline PlainLines FilterIn(const ClassifiedBytes& bytes,
+                                                  platform::Channel& out) {
   const Scan scan(bytes);
   const char* base = bytes.base;
   const size_t size = bytes.size;
@@ -315,7 +334,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
   // past blanks, TABs, a line number and blanks and TABs again the keyword,
   // not followed by a byte of a name. Every apostrophe in it is data.
   auto one_data_statement = [&](size_t start, size_t end) {
-    if (HasColon(base + start, end - start)) return false;
+    if (scan.Any(kColons, start, end)) return false;
     size_t at = start;
     while (at < end && (base[at] == kBlank || base[at] == kTab)) ++at;
     while (at < end && base[at] >= '0' && base[at] <= '9') ++at;
@@ -323,7 +342,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
-  const Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
+  constexpr Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
   for (;;) {
     // Lines without a comment outside quoted text or an unusual byte are
     // kept as they stand.
@@ -350,7 +369,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
     if (end == size || scan.Has(kUnusual, end)) break;
     const size_t marker = event;
     pos = end + 2;
-    if (mode == CommentMode::kAll) {
+    if constexpr (mode == CommentMode::kAll) {
       // A comment that begins with "$", blanks skipped, is a metacommand.
       bool metacommand = base[marker + 1] == kMetacommand;
       if (base[marker + 1] == kBlank) {
@@ -358,7 +377,8 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
         while (after < end && base[after] == kBlank) ++after;
         metacommand = after < end && base[after] == kMetacommand;
       }
-      const Scan::Code code = scan.CodeOf(start, marker);
+      const Scan::Part part = scan.PartOf(start, marker);
+      const Scan::Code code = part.code;
       if (metacommand && code == Scan::Code::kBlank) {
         // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
         result.last_dropped = false;
@@ -376,8 +396,8 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       // at the first letter; a line that is one is kept whole. Both are
       // looked for in every line, which costs less than a mispredicted
       // branch on whether it is cut.
-      const bool colon = HasColon(base + start, marker - start);
-      const bool rem = IsRem(base + scan.FirstLetter(start));
+      const bool colon = part.colon;
+      const bool rem = IsRem(base + part.first_letter);
       if (cut & (colon | rem)) {
         if (!colon && IsRemStatement(span(start, end)))
           result.last_dropped = false;
@@ -387,7 +407,7 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
       }
       // Cut before the apostrophe and the blanks and TABs before it, or
       // dropped.
-      const size_t kept = Choose(cut, scan.TrimmedEnd(start, marker), start);
+      const size_t kept = Choose(cut, part.trimmed_end, start);
       out.WriteFromInput(base + run, kept - run, cut);
       run = pos;
       result.dropped += cut ? 0 : 1;
@@ -414,6 +434,14 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
   if (stop > run) out.WriteFromInput(base + run, stop - run, false);
   result.taken = stop - bytes.from;
   return result;
+}
+
+}  // namespace
+
+KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
+                                              CommentMode mode) {
+  if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
+  return FilterIn<CommentMode::kMarked>(bytes, out);
 }
 
 }  // namespace strip
