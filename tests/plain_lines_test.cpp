@@ -227,32 +227,24 @@ struct CountSteps {
 };
 
 TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
-  const char* kinds[] = {"X = 1 ' x\r\n",
-                         "  ' c\r\n",
-                         "PRINT \"a ' b\"\r\n",
-                         "100 ' n\r\n",
-                         "Y$ = \"q\" ' r\r\n",
-                         "\r\n",
-                         "A\n",
-                         "B\r",
-                         std::string("N\0U\r\n", 6).c_str(),
-                         " ' $X\r\n",
-                         "DATA 1 ' 2\r\n",
-                         "END\r\n",
-                         "'column one\r\n",
-                         "X = 1'c\r\n",
-                         "  REM it's ' x\r\n",
-                         "X: REM it's\r\n",
-                         "10'c\r\n",
-                         "PRINT \"it's\"'c\r\n",
-                         "PRINT \"open ' x\r\n"};
+  const char* kinds[] = {
+      "X = 1 ' x\r\n", "  ' c\r\n", "PRINT \"a ' b\"\r\n", "100 ' n\r\n", "Y$ = \"q\" ' r\r\n",
+      "\r\n", "A\n", "B\r", std::string("N\0U\r\n", 6).c_str(), " ' $X\r\n", "DATA 1 ' 2\r\n",
+      "END\r\n", "'column one\r\n", "X = 1'c\r\n", "  REM it's ' x\r\n", "X: REM it's\r\n",
+      "10'c\r\n", "PRINT \"it's\"'c\r\n", "PRINT \"open ' x\r\n",
+      // Code parts longer than one 64-byte window.
+      "X = YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY 'c\r\n",
+      "                                                                      ' c\r\n",
+      "A = 1                                                                      : REM it's\r\n",
+      "B = 2                                                                      \t ' c\r\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
   for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
     const std::string kind = i % kKinds == 8 ? std::string("N\0U\r\n", 6) : kinds[i % kKinds];
     text += kind;
-    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n") ++marked_dropped;
+    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n" || kind == std::string(70, ' ') + "' c\r\n")
+      ++marked_dropped;
     if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
   }
   TempDir dir;
