@@ -371,9 +371,12 @@ template <CommentMode mode>
     pos = end + 2;
     if constexpr (mode == CommentMode::kAll) {
       // A comment that begins with "$", blanks skipped, is a metacommand.
-      bool metacommand = base[marker + 1] == kMetacommand;
-      if (base[marker + 1] == kBlank) {
-        size_t after = marker + 2;
+      // Its first two bytes settle it without a branch for all but those
+      // that begin with two blanks (the line's CR LF lies after it).
+      const char first = base[marker + 1], second = base[marker + 2];
+      bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
+      if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
+        size_t after = marker + 3;
         while (after < end && base[after] == kBlank) ++after;
         metacommand = after < end && base[after] == kMetacommand;
       }
