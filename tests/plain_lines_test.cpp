@@ -231,7 +231,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "X = 1 ' x\r\n", "  ' c\r\n", "PRINT \"a ' b\"\r\n", "100 ' n\r\n", "Y$ = \"q\" ' r\r\n",
       "\r\n", "A\n", "B\r", std::string("N\0U\r\n", 6).c_str(), " ' $X\r\n", "DATA 1 ' 2\r\n",
       "END\r\n", "'column one\r\n", "X = 1'c\r\n", "  REM it's ' x\r\n", "X: REM it's\r\n",
-      "10'c\r\n", "PRINT \"it's\"'c\r\n", "PRINT \"open ' x\r\n",
+      "10'c\r\n", "PRINT \"it's\"'c\r\n", "PRINT \"open ' x\r\n", "'  $DYNAMIC\r\n",
+      "X = 1 '   $STATIC\r\n", "' $INCLUDE: 'a.bi'\r\n",
       // Code parts longer than one 64-byte window.
       "X = YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY 'c\r\n",
       "                                                                      ' c\r\n",
