@@ -19,8 +19,15 @@ namespace {
 
 using Field = uint64_t ByteClasses::*;
 constexpr size_t kNone = ~size_t{0};
-constexpr Field kEndsField = &ByteClasses::ends;
-constexpr Field kColonsField = &ByteClasses::colons;
+constexpr Field kEnds = &ByteClasses::ends;
+constexpr Field kUnusual = &ByteClasses::unusual;
+constexpr Field kMarkers = &ByteClasses::markers;
+constexpr Field kApostrophes = &ByteClasses::apostrophes;
+constexpr Field kSpaces = &ByteClasses::spaces;
+constexpr Field kLetters = &ByteClasses::letters;
+constexpr Field kData = &ByteClasses::data;
+constexpr Field kQuoted = &ByteClasses::quoted;
+constexpr Field kColons = &ByteClasses::colons;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -79,18 +86,18 @@ class Scan {
     // two bytes before floor where the window reaches it.
     const uint64_t in = Top(Choose(reach < 64, reach, 64));
     const uint64_t floor_end = uint64_t{1} << 62 >> Choose(reach < 63, reach, 63);
-    const uint64_t ends = (Behind(kEndsField, at) & in) | floor_end;
+    const uint64_t ends = (Behind(kEnds, at) & in) | floor_end;
     if (ends != 0) [[likely]]
       return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
-    const size_t end = Previous(kEndsField, at, floor);
+    const size_t end = Previous(kEnds, at, floor);
     return end == kNone ? floor : end + 2;
   }
   // The first line end at or after from, or size.
   size_t LineEnd(size_t from) const {
     if (from >= size_) return size_;
-    const uint64_t ends = Ahead(kEndsField, from);
+    const uint64_t ends = Ahead(kEnds, from);
     if (ends != 0) return std::min(size_, from + static_cast<size_t>(__builtin_ctzll(ends)));
-    return Next(kEndsField, from);
+    return Next(kEnds, from);
   }
 
   // The first byte at or after from in field f or g, or size.
@@ -131,7 +138,7 @@ class Scan {
   // before from.
   size_t NextEvent(Field comments, size_t from) const {
     if (from >= size_) return size_;
-    const uint64_t flip = from > 0 && Has(&ByteClasses::quoted, from - 1) ? ~uint64_t{0} : 0;
+    const uint64_t flip = from > 0 && Has(kQuoted, from - 1) ? ~uint64_t{0} : 0;
     auto events = [&](size_t w) {
       const ByteClasses& block = c_[w];
       const uint64_t quoted = block.quoted ^ flip;
@@ -158,9 +165,9 @@ class Scan {
 
   // The first letter at or after from, where one follows in the buffer.
   size_t FirstLetter(size_t from) const {
-    const uint64_t letters = Ahead(&ByteClasses::letters, from);
+    const uint64_t letters = Ahead(kLetters, from);
     if (letters != 0) return from + static_cast<size_t>(__builtin_ctzll(letters));
-    return Next(&ByteClasses::letters, from);
+    return Next(kLetters, from);
   }
   // The end of the code [start, at) without the blanks and TABs at its end.
   size_t TrimmedEnd(size_t start, size_t at) const {
@@ -169,12 +176,12 @@ class Scan {
     // A stand-in for byte start - 1 answers when the code is only blanks.
     const size_t width = Choose(reach < 64, reach, 64);
     const uint64_t start_other = uint64_t{1} << 62 >> (width - 1);
-    const uint64_t others = (~Behind(&ByteClasses::spaces, at) & Top(width)) | start_other;
+    const uint64_t others = (~Behind(kSpaces, at) & Top(width)) | start_other;
     if (others != 0) [[likely]]
       return at - static_cast<size_t>(__builtin_clzll(others));
     for (size_t to = at - 64; to > start;) {
       const size_t step = std::min<size_t>(to - start, 64);
-      const uint64_t before = ~Behind(&ByteClasses::spaces, to) & Top(step);
+      const uint64_t before = ~Behind(kSpaces, to) & Top(step);
       if (before != 0) return to - static_cast<size_t>(__builtin_clzll(before));
       to -= step;
     }
@@ -202,29 +209,18 @@ class Scan {
   };
   [[gnu::always_inline]] Part PartOf(size_t a, size_t b) const {
     if (b - a > 64) [[unlikely]]
-      return {CodeOf(a, b), Any(kColonsField, a, b), FirstLetter(a), TrimmedEnd(a, b)};
-    const uint64_t in = Low(b - a);
-    const uint64_t letters = Ahead(&ByteClasses::letters, a) & in;
-    const uint64_t others = ~Ahead(&ByteClasses::spaces, a) & in;
-    const bool data = (Ahead(&ByteClasses::data, a) & in) != 0;
-    const bool colon = (Ahead(kColonsField, a) & in) != 0;
-    const Code words_or_blank = letters != 0 ? Code::kWords : Code::kBlank;
-    const Code code = data || (others != 0 && letters == 0) ? Code::kOther : words_or_blank;
-    return {code, colon, a + static_cast<size_t>(std::countr_zero(letters)),
-            a + 64 - static_cast<size_t>(std::countl_zero(others))};
+      return {CodeOf(a, b), Any(kColons, a, b), FirstLetter(a), TrimmedEnd(a, b)};
+    const Window part = WindowOf(a, b);
+    return {KindOf(part.data, part.letters, part.others), (Ahead(kColons, a) & Low(b - a)) != 0,
+            a + static_cast<size_t>(std::countr_zero(part.letters)),
+            a + 64 - static_cast<size_t>(std::countl_zero(part.others))};
   }
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
   // TABs (or nothing), or anything else.
   Code CodeOf(size_t a, size_t b) const {
     if (b - a <= 64) {
-      // Chosen without a branch, also for an empty code part: whether a
-      // line is cut or dropped is as good as random.
-      const uint64_t in = Low(b - a);
-      const bool data = (Ahead(&ByteClasses::data, a) & in) != 0;
-      const bool letters = (Ahead(&ByteClasses::letters, a) & in) != 0;
-      const bool others = (~Ahead(&ByteClasses::spaces, a) & in) != 0;
-      const Code words_or_blank = letters ? Code::kWords : Code::kBlank;
-      return data || (others && !letters) ? Code::kOther : words_or_blank;
+      const Window part = WindowOf(a, b);
+      return KindOf(part.data, part.letters, part.others);
     }
     uint64_t letters = 0, data = 0, others = 0;
     const size_t first = a / 64, last = (b - 1) / 64;
@@ -236,23 +232,32 @@ class Scan {
       data |= c_[w].data & in;
       others |= ~c_[w].spaces & in;
     }
-    if (data != 0) return Code::kOther;
-    if (letters != 0) return Code::kWords;
-    return others == 0 ? Code::kBlank : Code::kOther;
+    return KindOf(data != 0, letters, others);
   }
 
  private:
+  // The masks of a code part [a, b) of up to 64 bytes, from one window each:
+  // its letters, its bytes other than blanks and TABs, and whether it holds
+  // "DATA". An empty part has none.
+  struct Window {
+    uint64_t letters;
+    uint64_t others;
+    bool data;
+  };
+  Window WindowOf(size_t a, size_t b) const {
+    const uint64_t in = Low(b - a);
+    return {Ahead(kLetters, a) & in, ~Ahead(kSpaces, a) & in, (Ahead(kData, a) & in) != 0};
+  }
+  // The kind of a code part from its masks, chosen without a branch: whether
+  // a line is cut or dropped is as good as random.
+  static Code KindOf(bool data, uint64_t letters, uint64_t others) {
+    const Code words_or_blank = letters != 0 ? Code::kWords : Code::kBlank;
+    return data || (others != 0 && letters == 0) ? Code::kOther : words_or_blank;
+  }
+
   const ByteClasses* c_;
   size_t size_;
 };
-
-constexpr Field kEnds = &ByteClasses::ends;
-constexpr Field kUnusual = &ByteClasses::unusual;
-constexpr Field kMarkers = &ByteClasses::markers;
-constexpr Field kApostrophes = &ByteClasses::apostrophes;
-constexpr Field kLetters = &ByteClasses::letters;
-constexpr Field kData = &ByteClasses::data;
-constexpr Field kColons = &ByteClasses::colons;
 
 // A byte that goes on with a name: a letter, a digit or a dot.
 bool IsNameByte(char c) {
