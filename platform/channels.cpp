@@ -112,10 +112,7 @@ void Channel::Refill() {
     Settle();
     if (job_.error == 0) buffer_.swap(spare_);
   } else {
-    job_.fd = fd_;
-    job_.write = false;
-    job_.into = buffer_.data() + kInputMargin;
-    job_.size = kInputBufferSize;
+    job_.Read(fd_, buffer_.data() + kInputMargin, kInputBufferSize);
     IoWorker::Do(job_);
   }
   if (job_.error != 0) FailHost(job_.error, HostStep::kRead);
@@ -125,10 +122,7 @@ void Channel::Refill() {
 
 void Channel::ReadAhead() {
   if (worker_ == nullptr || !HaveSpare()) return;
-  job_.fd = fd_;
-  job_.write = false;
-  job_.into = spare_.data() + kInputMargin;
-  job_.size = kInputBufferSize;
+  job_.Read(fd_, spare_.data() + kInputMargin, kInputBufferSize);
   in_flight_ = worker_->Submit(job_);
 }
 
@@ -146,10 +140,7 @@ void Channel::AwaitWrites() {
 
 FailureNumber Channel::TryFlush() {
   if (Settle() != kNone || end_ == 0) return failure_;
-  job_.fd = fd_;
-  job_.write = true;
-  job_.from = buffer_.data();
-  job_.size = end_;
+  job_.Write(fd_, buffer_.data(), end_);
   IoWorker::Do(job_);
   end_ = 0;
   failure_ = WriteFailure(job_.error);
@@ -160,10 +151,7 @@ void Channel::WriteBehind() {
   AwaitWrites();
   if (end_ == 0) return;
   if (worker_ != nullptr && HaveSpare()) {
-    job_.fd = fd_;
-    job_.write = true;
-    job_.from = buffer_.data();
-    job_.size = end_;
+    job_.Write(fd_, buffer_.data(), end_);
     if (worker_->Submit(job_)) {
       in_flight_ = true;
       buffer_.swap(spare_);

@@ -18,9 +18,8 @@ namespace platform {
 IoWorker::~IoWorker() {
   {
     const std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_release);
   }
-  stop_polling_.store(true, std::memory_order_release);
   queued_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
@@ -132,7 +131,7 @@ void IoWorker::Serve() {
       lock.unlock();
       PollFor([this] {
         return queued_count_.load(std::memory_order_acquire) != 0 ||
-               stop_polling_.load(std::memory_order_acquire);
+               stopping_.load(std::memory_order_acquire);
       });
       lock.lock();
       queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });

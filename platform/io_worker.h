@@ -28,6 +28,21 @@ class IoWorker {
     size_t done = 0;
     int error = 0;
 
+    // Makes this job a read of up to size bytes of fd into into.
+    void Read(int fd_to_read, char* into_buffer, size_t count) {
+      fd = fd_to_read;
+      write = false;
+      into = into_buffer;
+      size = count;
+    }
+    // Makes this job a write of the size bytes at from to fd.
+    void Write(int fd_to_write, const char* bytes, size_t count) {
+      fd = fd_to_write;
+      write = true;
+      from = bytes;
+      size = count;
+    }
+
    private:
     friend class IoWorker;
     // Read and written only through std::atomic_ref: a waiter polls it
@@ -67,10 +82,10 @@ class IoWorker {
   // Jobs handed over and not yet taken: the helper thread polls it for a
   // short while after each job before it sleeps.
   std::atomic<int> queued_count_{0};
-  std::atomic<bool> stop_polling_{false};
+  // Set under the lock; the polling thread reads it without.
+  std::atomic<bool> stopping_{false};
   Job* first_ = nullptr;
   Job* last_ = nullptr;
-  bool stopping_ = false;
   bool unavailable_ = false;
   std::thread thread_;
 };

@@ -405,22 +405,23 @@ static_assert(ControlsAndSpacesHold());
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
-    const __m512i v = Load64(p), lower = _mm512_or_si512(v, case_bit);
+    const __m512i v = Load64(p), before = Load64(p - 1), after = Load64(p + 1);
+    const __m512i lower = _mm512_or_si512(v, case_bit);
     const __m512i offset = _mm512_sub_epi8(lower, a);
     // With every lane kept: the plain form trips a false uninitialized warning.
     const __m512i entry = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, v, controls_and_spaces);
     const __mmask64 controls = _mm512_cmpeq_epi8_mask(entry, v);
     const __mmask64 returns = _mm512_cmpeq_epi8_mask(v, cr);
     const __mmask64 feeds = _mm512_cmpeq_epi8_mask(v, lf);
-    const __mmask64 pair_feeds = _mm512_mask_cmpeq_epi8_mask(feeds, Load64(p - 1), cr);
+    const __mmask64 pair_feeds = _mm512_mask_cmpeq_epi8_mask(feeds, before, cr);
     // The feeds of CR LF are among the controls: XOR takes them out.
     const __mmask64 ends = _kxor_mask64(controls, pair_feeds);
     out.ends = _cvtmask64_u64(ends);
-    const __mmask64 pair_returns = _mm512_mask_cmpeq_epi8_mask(returns, Load64(p + 1), lf);
+    const __mmask64 pair_returns = _mm512_mask_cmpeq_epi8_mask(returns, after, lf);
     out.unusual = _cvtmask64_u64(_kxor_mask64(ends, pair_returns));
     const __mmask64 apostrophes = _mm512_cmpeq_epi8_mask(v, apostrophe);
-    const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, Load64(p - 1), blank);
-    out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, Load64(p + 1), blank));
+    const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, before, blank);
+    out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, after, blank));
     out.apostrophes = _cvtmask64_u64(apostrophes);
     out.colons = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, colon));
     const uint64_t quotes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, quote));
@@ -428,7 +429,7 @@ static_assert(ControlsAndSpacesHold());
     out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));
     out.letters = _cvtmask64_u64(_mm512_cmple_epu8_mask(offset, last_letter));
     __mmask64 words = _mm512_cmpeq_epi8_mask(lower, d);
-    words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 1, case_bit), a);
+    words = _mm512_mask_cmpeq_epi8_mask(words, _mm512_or_si512(after, case_bit), a);
     words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 2, case_bit), t);
     out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
     const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
