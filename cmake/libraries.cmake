@@ -34,6 +34,7 @@ set(KLOVET_DOSPROC_SOURCES
     dosproc/segment_bytes.cpp)
 set(KLOVET_STRIP_SOURCES
     strip/backup_name.cpp
+    strip/batch_report.cpp
     strip/byte_classes.cpp
     strip/comment_filter.cpp
     strip/line_reader.cpp

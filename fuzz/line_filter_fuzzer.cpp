@@ -41,6 +41,7 @@ constexpr size_t kFillerLines[] = {255, 4095, 32766, 32767};
 
 struct Stripped {
   std::vector<std::string> lines;  // as the reader gave them
+  strip::LineCounts counts;        // lines dropped and cut
   platform::FailureNumber failure = platform::FailureNumber::kNone;
 };
 
@@ -87,6 +88,8 @@ void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip:
     result.lines.emplace_back(line);
     const strip::Filtered filtered = strip::FilterLine(line, mode);
     if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(Written(filtered));
+    result.counts.dropped += strip::Counted(filtered.verdict);
+    result.counts.cut += filtered.verdict == strip::Verdict::kCut;
   }
 }
 
@@ -108,7 +111,7 @@ Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMo
     } else {
       strip::LineReader reader(channels[kInput]);
       NoteSteps steps;
-      strip::FilterLines(reader, channels[kWork], steps, mode);
+      result.counts = strip::FilterLines(reader, channels[kWork], steps, mode);
     }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
@@ -227,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string output = fuzz::ReadWholeFile("out.bas");
     Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
     if (first.failure != platform::FailureNumber::kNone) return 0;
+    Require(fast.counts.dropped == first.counts.dropped && fast.counts.cut == first.counts.cut,
+            "the tool's loop counts the lines dropped and cut as the lines do");
     Require(output == Expected(first.lines, mode),
             "the work file holds the filtered lines with CR LF");
     const fuzz::ReferenceLines again = fuzz::SplitLines(output);

@@ -109,15 +109,14 @@ bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
 }  // namespace
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
-                  const std::string& backup_dos, const WorkFile& work) {
+                  const std::string& backup_spelling, const WorkFile& work) {
   const int at = directory.fd();
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
   if (!work.Named()) Fail(kPathFileAccessError);
   if (const int error = StillNames(at, input_name.path, input, true); error != 0) FailLook(error);
-  const HostName backup_name = directory.Find(backup_dos, HostStep::kRename);
-  if (backup_name.exists) Fail(kFileAlreadyExists);
+  if (directory.Find(backup_spelling, HostStep::kRename).exists) Fail(kFileAlreadyExists);
   const std::string& from = input_name.path;
-  const std::string& to = backup_name.path;
+  const std::string& to = backup_spelling;
   bool linked = true;
   if (linkat(at, from.c_str(), at, to.c_str(), 0) != 0) {
     if (!NoLinksHere(errno)) FailHost(errno, HostStep::kRename);

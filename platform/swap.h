@@ -21,12 +21,12 @@ struct Backup {
 // Checks that the work file's name still names work and the input's name
 // (DOS component input_dos) still names the file input describes, unchanged
 // in size and modification time: kPathFileAccessError otherwise, with
-// nothing done. Then gives the input its backup name (DOS component
-// backup_dos) as a second link, or, on a file system without links, by a
-// rename. Throws kFileAlreadyExists when the backup name exists, and the
-// host's failure for other refusals.
+// nothing done. Then gives the input the backup name spelt exactly as
+// backup_spelling as a second link, or, on a file system without links, by a
+// rename. Throws kFileAlreadyExists when an entry matches the backup name
+// without regard to case, and the host's failure for other refusals.
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
-                  const std::string& backup_dos, const WorkFile& work);
+                  const std::string& backup_spelling, const WorkFile& work);
 
 // Puts the work file under the input's name and keeps it: by exchanging the
 // two names where the file system can (the work file's name is then

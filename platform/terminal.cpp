@@ -31,6 +31,7 @@ constexpr std::string_view kClearWhole = "\x1b[H\x1b[2J";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kResetPen = "\x1b[0m";
+constexpr std::string_view kLineEnd = "\r\n";
 // CAN ends any sequence a signal cut in two, then the pen and the cursor.
 constexpr char kSignalReset[] = "\x18\x1b[0m\x1b[?25h";
 
@@ -90,13 +91,6 @@ bool CharsetIsUtf8() {
   const bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   setlocale(LC_CTYPE, saved.c_str());
   return utf8;
-}
-
-// Whether standard output is the controlling terminal (/dev/tty names no
-// device of its own, so the terminal's session tells).
-bool StandardOutputIsControllingTerminal() {
-  const pid_t session = tcgetsid(STDOUT_FILENO);
-  return session != -1 && session == getsid(0);
 }
 
 void AppendNumber(std::string& out, int value) {
@@ -165,6 +159,27 @@ void Terminal::Finish(Screen& screen, bool report_follows) {
   }
 }
 
+void Terminal::WriteBelow(std::string_view text) {
+  if (mode_ == Mode::kOff) return;
+  ReadSize();
+  // A failure report may have moved the cursor since it was placed.
+  at_row_ = 0;
+  if (height_ > rows_) {
+    MoveTo(rows_ + 1, 1);
+  } else {
+    MoveTo(height_, 1);
+    out_ += kLineEnd;
+  }
+  for (size_t from = 0; from < text.size();) {
+    const size_t end = std::min(text.find('\n', from), text.size());
+    out_.append(text, from, end - from);
+    if (end < text.size()) out_ += kLineEnd;
+    from = end + 1;
+  }
+  at_row_ = 0;
+  Flush();
+}
+
 // Many changes a millisecond read the clock rarely; slow ones every time.
 void Terminal::AdaptStride(int64_t now) {
   const int64_t since = now - last_check_ms_;
@@ -183,6 +198,7 @@ void Terminal::ReadSize() {
   const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
   const int rows = known ? size.ws_row : kScreenRows;
   width_ = known ? size.ws_col : kScreenColumns;
+  height_ = rows;
   rows_ = std::min(rows, kScreenRows);
   columns_ = std::min(width_, kScreenColumns);
 }
@@ -262,7 +278,7 @@ void Terminal::PlaceCursor(const Screen& screen, bool report_follows) {
   const Cursor cursor = screen.pen().cursor;
   const int row = std::min(cursor.row, rows_);
   const bool stay_on_row =
-      width_ == kScreenColumns || (report_follows && StandardOutputIsControllingTerminal());
+      width_ == kScreenColumns || (report_follows && IsControllingTerminal(STDOUT_FILENO));
   if (cursor.column == kPastRightEdge && stay_on_row && row == cursor.row) {
     at_row_ = 0;
     DrawCell(screen.At(row, columns_), row, columns_);
@@ -284,6 +300,12 @@ void Terminal::Flush() {
     signal_fd = -1;
   }
   out_.clear();
+}
+
+// /dev/tty names no device of its own, so the terminal's session tells.
+bool IsControllingTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session != -1 && session == getsid(0);
 }
 
 void ResetTerminalPenOnSignal() noexcept {

@@ -47,6 +47,11 @@ class Terminal {
   // moves down once, so where the report goes to this terminal the cursor
   // stays on its row. A later TakeOver shows the next run's model.
   void Finish(Screen& screen, bool report_follows = false);
+  // After the last Finish: puts the cursor at the start of the row below the
+  // model's last one, a line end scrolling the terminal when it has no more
+  // rows, and writes text there, each "\n" as CR LF, in the terminal's own
+  // colours. Does nothing when the terminal draws nothing.
+  void WriteBelow(std::string_view text);
 
  private:
   enum class Mode { kOff, kIdle, kStream, kScreen };
@@ -69,6 +74,7 @@ class Terminal {
   int rows_ = kScreenRows;        // rows of the model the terminal can show
   int columns_ = kScreenColumns;  // columns of the model the terminal can show
   int width_ = kScreenColumns;    // the terminal's own width
+  int height_ = kScreenRows;      // the terminal's own height
   int64_t next_frame_ms_ = 0;
   bool redraw_all_ = false;  // the next frame compares every row, dirty or not
   int64_t last_check_ms_ = 0;
@@ -82,6 +88,9 @@ class Terminal {
   Colours pen_;
   std::string out_;
 };
+
+// Returns whether fd is the process's controlling terminal.
+bool IsControllingTerminal(int fd);
 
 // Resets the pen and shows the cursor on the terminal; for a SIGTERM or
 // SIGHUP handler, and async-signal-safe.

@@ -138,6 +138,12 @@ bool WorkFile::Named() const {
   return false;
 }
 
+int64_t WorkFile::Length() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kClose);
+  return info.st_size;
+}
+
 void WorkFile::Keep() noexcept {
   Disarm();
   kept_ = true;

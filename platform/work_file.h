@@ -40,6 +40,8 @@ class WorkFile {
   // Whether the name still names this file; throws the host's failure when
   // the name cannot be looked at.
   bool Named() const;
+  // Returns the file's length in bytes; throws the host's failure.
+  int64_t Length() const;
   // Returns whether info describes this file.
   bool Is(const struct stat& info) const { return info.st_dev == device_ && info.st_ino == inode_; }
   // The file is the result now: it stays when this object ends.

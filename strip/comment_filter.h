@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace strip {
@@ -27,6 +28,12 @@ inline constexpr std::string_view kEmptyCommentText = " '";
 struct Filtered {
   Verdict verdict;
   std::string_view text;  // what goes to the work file (empty for kDrop)
+};
+
+// What the filter did to a whole input's lines.
+struct LineCounts {
+  int64_t dropped = 0;  // counted as removed comment lines
+  int64_t cut = 0;      // cut before their comment
 };
 
 // Returns whether the line counts as a removed comment line on the screen.

@@ -15,17 +15,20 @@ namespace strip {
 // Read(consumed) after each line or run of lines read, with the bytes consumed
 // so far, and Dropped(ordinal) for a line counted as a removed comment line;
 // within a run of lines only the last ordinal is given, before the Read, and
-// again after it when the run's last line was counted. Returns the ordinal the
-// next dropped line would get. Throws what the reader and the writes throw.
+// again after it when the run's last line was counted. Returns the lines
+// dropped (the screen's count) and the lines cut before their comment.
+// Throws what the reader and the writes throw.
 template <class Steps>
-int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
-                    CommentMode mode = CommentMode::kMarked) {
+LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
+                       CommentMode mode = CommentMode::kMarked) {
   int64_t rem_count = 1;
+  int64_t cut = 0;
   while (!reader.AtEnd()) {
     const PlainLines plain = FilterPlainLines(reader.Classified(), out, mode);
     if (plain.taken > 0) {
       reader.TakeLines(plain.taken);
       rem_count += plain.dropped;
+      cut += plain.cut;
       if (plain.dropped > 0) steps.Dropped(rem_count - 1);
       steps.Read(reader.consumed());
       if (plain.last_dropped) steps.Dropped(rem_count - 1);
@@ -41,8 +44,9 @@ int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
       out.WriteLine(filtered.text);
     }
     if (Counted(filtered.verdict)) steps.Dropped(rem_count++);
+    cut += filtered.verdict == Verdict::kCut;
   }
-  return rem_count;
+  return {rem_count - 1, cut};
 }
 
 }  // namespace strip

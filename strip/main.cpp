@@ -1,6 +1,5 @@
 // The entry: the options, break keys off, one run for each file named, the
-// failure reports, the plain messages when no screen is drawn, and the exit
-// status.
+// failure reports, the batch's report of each file, and the exit status.
 #include <signal.h>
 
 #include <cerrno>
@@ -19,7 +18,7 @@
 #include "platform/failure_report.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "strip/backup_name.h"
+#include "strip/batch_report.h"
 #include "strip/options.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
@@ -64,28 +63,26 @@ int Answer(const std::string& text) {
   return strip::kNotCompleted;
 }
 
-// What one file's run came to.
-struct Outcome {
-  int status;
-  bool reported;  // a failure report was written
-};
-
 // One whole run on one file, with a display of its own on the terminal; a
 // failure, and memory running out anywhere, is reported with the location
-// of the step the run was at.
-Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
-               const std::string& argument, strip::CommentMode mode) {
+// of the step the run was at. Returns what the run came to.
+strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
+                          const std::string& argument, strip::CommentMode mode) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
+  strip::FileOutcome outcome;
+  outcome.name = argument;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
     const int status = strip::Run(display, channels, state, argument, mode);
     display.Finish();
-    // Without a screen the alert is a plain line with the name as typed.
-    if (status == strip::kNotCompleted && !terminal.Draws())
-      Print(stderr, "klovet: " + argument + ": File Not Found\n");
-    return {status, false};
+    outcome.result =
+        status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
+    outcome.lines = state.lines;
+    outcome.size_before = state.size_before;
+    outcome.size_after = state.size_after;
+    return outcome;
   } catch (const platform::Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {
@@ -94,7 +91,9 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
   display.Finish(true);
   failure.location = state.step;
   platform::WriteFailureReport(failure, channels);
-  return {strip::kNotCompleted, true};
+  outcome.result = strip::FileResult::kFailed;
+  outcome.failure = failure.number;
+  return outcome;
 }
 
 // No argument names a file: none given, or only blanks.
@@ -104,8 +103,9 @@ bool NoName(const std::vector<std::string>& files) {
   return true;
 }
 
-// Each file in turn, the key prompt once after the last failure report; a
-// Ctrl-C during one file's run stops the batch after it, without the prompt.
+// Each file in turn, each outcome reported, the key prompt once after the
+// last failure report unless --quiet; a Ctrl-C during one file's run stops
+// the batch after it, without the prompt.
 int RunAll(const strip::CommandLine& line) {
   platform::Terminal terminal(!line.quiet);
   platform::DosMachine& machine = platform::DosMachine::Instance();
@@ -127,13 +127,19 @@ int RunAll(const strip::CommandLine& line) {
   int status = strip::kCompleted;
   bool reported = false;
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
+  strip::BatchReport report(terminal, line.verbose, line.files.size());
   for (size_t index = 0; index < line.files.size(); ++index) {
-    if (index > 0 && platform::BreakRequested()) return strip::kInterrupted;
-    const Outcome outcome = RunOne(terminal, channels, line.files[index], mode);
-    if (outcome.status != strip::kCompleted) status = strip::kNotCompleted;
-    reported = reported || outcome.reported;
+    if (index > 0 && platform::BreakRequested()) {
+      report.Finish();
+      return strip::kInterrupted;
+    }
+    const strip::FileOutcome outcome = RunOne(terminal, channels, line.files[index], mode);
+    if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
+    reported = reported || outcome.result == strip::FileResult::kFailed;
+    report.Add(outcome);
   }
-  if (reported) platform::AwaitKeyAtConsole();
+  report.Finish();
+  if (reported && !line.quiet) platform::AwaitKeyAtConsole();
   return status;
 }
 

@@ -17,8 +17,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
      [](CommandLine& line) { line.action = Action::kVersion; }},
-    {'q', "quiet", "draw no status screen; a missing file is reported on stderr",
+    {'q', "quiet", "draw no status screen and never wait for a key",
      [](CommandLine& line) { line.quiet = true; }},
+    {'v', "verbose", "tell on stderr what was removed from each file",
+     [](CommandLine& line) { line.verbose = true; }},
 };
 
 constexpr std::string_view kEndOfOptions = "--";
@@ -123,8 +125,9 @@ std::string HelpText() {
   std::string text =
       "Usage: klovet [OPTION]... FILE...\n"
       "Strip the comments from BASIC source files in place: each FILE is filtered\n"
-      "through the work file TEMP.DAT and keeps its original under its backup name\n"
-      "(PROG.BAS gives PROG.BAK). Files are stripped one after another, in order.\n"
+      "through the work file TEMP.DAT and keeps its original under its backup name,\n"
+      "spelt like it (PROG.BAS gives PROG.BAK, prog.bas gives prog.bak, README gives\n"
+      "README.BAK). Files are stripped one after another, in order.\n"
       "\n";
   const auto add = [&](char letter, std::string_view name, std::string_view help) {
     text += letter != '\0' ? std::string("  -") + letter + ", " : std::string(6, ' ');
@@ -138,6 +141,14 @@ std::string HelpText() {
       "Examples:\n"
       "  klovet PROG.BAS    cut X = 1 ' set x to X = 1; 'a note in column 1 stays\n"
       "  klovet -a *.BAS    also cut X = 1 'set x to X = 1 and drop 'a note lines\n"
+      "  klovet -qv *.bas   no screen; for each file one line on stderr such as\n"
+      "                     klovet: prog.bas: 12 comment lines dropped, 40 comments\n"
+      "                     cut, 2,345 of 10,000 bytes removed (23 %)\n"
+      "\n"
+      "A file that is not stripped is named with the reason, as in\n"
+      "klovet: c.bas: File already exists: on stderr when no screen is drawn, and\n"
+      "below the screen after the last file of a batch when one is. The failure\n"
+      "report goes to stdout as always.\n"
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
       "usage error; a Ctrl-C during a file's run stops the batch after that file\n"

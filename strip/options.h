@@ -17,6 +17,7 @@ struct CommandLine {
   Action action = Action::kRun;
   bool quiet = false;              // draw no screen
   bool all = false;                // every apostrophe comment, not only " ' "
+  bool verbose = false;            // a line on stderr for every file
   std::vector<std::string> files;  // as typed, in order
   std::string error;               // for kBadOption: the one-line message
 };

@@ -304,7 +304,7 @@ template <CommentMode mode>
   const char* base = bytes.base;
   const size_t size = bytes.size;
   auto span = [base](size_t a, size_t b) { return std::string_view(base + a, b - a); };
-  PlainLines result{0, 0, false};
+  PlainLines result{0, 0, 0, false};
   size_t pos = bytes.from;  // the next line to settle
   size_t run = pos;         // the first byte of the kept lines not yet written
   size_t stop;              // where the lines settled here end
@@ -319,6 +319,7 @@ template <CommentMode mode>
         return;
       case Verdict::kCut:
         out.WriteFromInput(base + run, kept - run, true);
+        ++result.cut;
         result.last_dropped = false;
         break;
       case Verdict::kEmptyComment:
@@ -419,6 +420,7 @@ template <CommentMode mode>
       out.WriteFromInput(base + run, kept - run, cut);
       run = pos;
       result.dropped += cut ? 0 : 1;
+      result.cut += cut;
       result.last_dropped = !cut;
       continue;
     }
@@ -437,6 +439,7 @@ template <CommentMode mode>
     out.WriteFromInput(base + run, Choose(cut, code_end, start) - run, cut);
     run = pos;
     result.dropped += cut ? 0 : 1;
+    result.cut += cut;
     result.last_dropped = !cut;
   }
   if (stop > run) out.WriteFromInput(base + run, stop - run, false);

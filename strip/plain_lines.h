@@ -29,6 +29,7 @@ struct ClassifiedBytes {
 struct PlainLines {
   size_t taken;       // bytes of whole lines consumed, line ends included
   int64_t dropped;    // lines dropped among them
+  int64_t cut;        // lines cut before their comment among them
   bool last_dropped;  // the last of them was dropped
 };
 

@@ -39,27 +39,31 @@ struct ScreenSteps {
   void Dropped(int64_t rem_count) { display.ShowDropped(rem_count); }
 };
 
-// Reads every line of channel 1 through the filter into channel 2.
-void FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size,
-                CommentMode mode) {
+// Reads every line of channel 1 through the filter into channel 2; returns
+// the lines dropped and cut.
+LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size,
+                      CommentMode mode) {
   LineReader reader(channels[kInput]);
   ScreenSteps steps{display, file_size};
-  FilterLines(reader, channels[kWork], steps, mode);
+  const LineCounts counts = FilterLines(reader, channels[kWork], steps, mode);
   // A refused write of a whole buffer fails the filter step, as it would
   // have without the helper thread.
   channels[kWork].AwaitWrites();
+  return counts;
 }
 
-// Backup first, then the filtered text under the input's name; the input's
-// bytes keep a name of their own whatever fails on the way.
+// Backup first, spelt like the input's host name, then the filtered text
+// under the input's name; the input's bytes keep a name of their own
+// whatever fails on the way.
 void SwapFiles(const platform::Directory& directory, RunState& state, const std::string& file_name,
-               const platform::FileStatus& input, const std::string& backup_name,
-               platform::WorkFile& work) {
+               const platform::FileStatus& input, platform::WorkFile& work) {
   platform::SignalHold hold;
   state.step = kStepRenameInput;
+  const std::string component = platform::SplitDosName(file_name).component;
+  const std::string backup_name =
+      BackupName(directory.Find(component, platform::HostStep::kRename).path);
   const platform::Backup backup =
-      platform::MakeBackup(directory, platform::SplitDosName(file_name).component, input,
-                           platform::SplitDosName(backup_name).component, work);
+      platform::MakeBackup(directory, component, input, backup_name, work);
   state.step = kStepRenameWork;
   platform::PutInPlace(directory, work, backup);
 }
@@ -68,7 +72,7 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
         const std::string& argument, CommentMode mode) {
-  state.step = kStepStart;
+  state = RunState{};
   // The screen shows the name in upper case; the host is asked for the
   // spelling as typed first.
   const std::string file_name = NameAsTyped(argument);
@@ -78,7 +82,6 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
     display.ShowNotFound();
     return kNotCompleted;
   }
-  const std::string backup_name = BackupName(file_name);
   state.step = kStepOpenInput;
   // Every name of the run is taken in the input's directory, opened once.
   const platform::Directory directory(channels.names(), file_name);
@@ -97,16 +100,18 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   channels.AttachOutput(kWork, work.fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
+  state.size_before = file_size;
   state.step = kStepFilter;
-  FilterFile(display, channels, file_size, mode);
+  state.lines = FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
   channels.Close(kWork);
+  state.size_after = work.Length();
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.
   platform::CopyAttributes(channels[kInput].fd(), work.fd());
   channels.CloseAll();
-  SwapFiles(directory, state, file_name, input, backup_name, work);
+  SwapFiles(directory, state, file_name, input, work);
   return kCompleted;
 }
 

@@ -1,6 +1,7 @@
 // One run of the tool: the name, the filter loop into the work file, the swap.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "strip/comment_filter.h"
@@ -28,12 +29,16 @@ inline constexpr const char* kWorkFile = "TEMP.DAT";
 struct RunState {
   // The step the run is at: a failure report gives its location.
   Step step = kStepStart;
+  LineCounts lines;         // dropped and cut, once the filter is done
+  int64_t size_before = 0;  // the input's bytes
+  int64_t size_after = 0;   // the filtered file's bytes
 };
 
 // Runs on the file named by one command-line argument with the display and
 // the program's channels, taking comments by mode, and returns the exit
-// status (a name of blanks only is not found). Keeps the step it is at in
-// state; throws platform::Failure for a failure that ends the run.
+// status (a name of blanks only is not found). Keeps the step it is at, the
+// counts and the sizes in state; throws platform::Failure for a failure that
+// ends the run.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
         const std::string& argument, CommentMode mode = CommentMode::kMarked);
 

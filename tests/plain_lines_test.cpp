@@ -198,9 +198,10 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
 
 // The whole loop against the exact rule line by line, on files that mix
 // every kind of line and cross the read buffer's edges.
-std::string LineByLine(const std::string& text, CommentMode mode, int64_t& counted) {
+std::string LineByLine(const std::string& text, CommentMode mode, int64_t& counted, int64_t& cut) {
   std::string out;
   counted = 0;
+  cut = 0;
   size_t start = 0;
   while (start < text.size() && text[start] != '\x1a') {
     size_t end = text.find_first_of("\r\n\x1a", start);
@@ -209,6 +210,7 @@ std::string LineByLine(const std::string& text, CommentMode mode, int64_t& count
     std::erase(line, '\0');
     const Filtered filtered = FilterLine(line, mode);
     counted += Counted(filtered.verdict);
+    cut += filtered.verdict == Verdict::kCut;
     if (filtered.verdict == Verdict::kEmptyComment)
       out.append(filtered.text).append(kEmptyCommentText).append("\r\n");
     else if (filtered.verdict != Verdict::kDrop)
@@ -251,8 +253,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
   TempDir dir;
   WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
   for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
-    int64_t dropped = 0;
-    const std::string expected = LineByLine(text, mode, dropped);
+    int64_t dropped = 0, cut = 0;
+    const std::string expected = LineByLine(text, mode, dropped, cut);
     platform::DosNames names;
     platform::ChannelTable channels(names);
     const platform::Directory directory(names, dir / "in.bas");
@@ -263,7 +265,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     channels.AttachOutput(2, out.fd());
     LineReader reader(channels[1]);
     CountSteps steps;
-    const int64_t next = FilterLines(reader, channels[2], steps, mode);
+    const LineCounts counts = FilterLines(reader, channels[2], steps, mode);
     channels.CloseAll();
     EXPECT_TRUE(ReadFile(dir / "out") == expected);
     if (mode == CommentMode::kMarked) {
@@ -271,7 +273,9 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     }
     EXPECT_GT(dropped, 0);
     EXPECT_EQ(steps.dropped, dropped);
-    EXPECT_EQ(next - 1, dropped);
+    EXPECT_EQ(counts.dropped, dropped);
+    EXPECT_GT(cut, 0);
+    EXPECT_EQ(counts.cut, cut);
     EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
   }
 }

@@ -1,0 +1,99 @@
+#include "strip/batch_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/failure.h"
+#include "platform/terminal.h"
+
+namespace strip {
+namespace {
+
+constexpr const char* kNotFoundText = "File Not Found";
+
+// "1 comment line", "2 comment lines": the count, then the noun for it.
+std::string Counted(int64_t count, const char* one, const char* many) {
+  return GroupedNumber(count) + " " + (count == 1 ? one : many);
+}
+
+// The whole part of part in percent of whole; 0 for an empty whole.
+int64_t Share(int64_t part, int64_t whole) {
+  return whole == 0 ? 0 : part * 100 / whole;
+}
+
+void WriteErrors(const std::string& text) {
+  fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+std::string GroupedNumber(int64_t value) {
+  const bool negative = value < 0;
+  // As unsigned, so that the lowest value has a magnitude too.
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits;
+  int in_group = 0;
+  do {
+    if (in_group == 3) {
+      digits.insert(digits.begin(), ',');
+      in_group = 0;
+    }
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+    ++in_group;
+  } while (magnitude != 0);
+  return negative ? "-" + digits : digits;
+}
+
+std::string FailureLine(const FileOutcome& outcome) {
+  const char* text = outcome.result == FileResult::kNotFound
+                         ? kNotFoundText
+                         : platform::FailureText(outcome.failure);
+  return "klovet: " + outcome.name + ": " + text + "\n";
+}
+
+std::string VerboseLine(const FileOutcome& outcome) {
+  if (outcome.result != FileResult::kStripped) return FailureLine(outcome);
+  const int64_t before = outcome.size_before, after = outcome.size_after;
+  std::string line = "klovet: " + outcome.name + ": " +
+                     Counted(outcome.lines.dropped, "comment line", "comment lines") +
+                     " dropped, " + Counted(outcome.lines.cut, "comment", "comments") + " cut, ";
+  const char* unit = before == 1 ? "byte" : "bytes";
+  if (after <= before) {
+    line += GroupedNumber(before - after) + " of " + GroupedNumber(before) + " " + unit +
+            " removed (" + std::to_string(Share(before - after, before)) + " %)\n";
+  } else {
+    line += Counted(after - before, "byte", "bytes") + " added to " + GroupedNumber(before) + " (" +
+            std::to_string(Share(after - before, before)) + " %)\n";
+  }
+  return line;
+}
+
+void BatchReport::Add(const FileOutcome& outcome) {
+  const bool stripped = outcome.result == FileResult::kStripped;
+  if (!terminal_.Draws()) {
+    if (verbose_)
+      WriteErrors(VerboseLine(outcome));
+    else if (!stripped)
+      WriteErrors(FailureLine(outcome));
+    return;
+  }
+  if (several_ && !stripped) failures_ += FailureLine(outcome);
+  if (verbose_) verbose_lines_ += VerboseLine(outcome);
+}
+
+void BatchReport::Finish() {
+  // A terminal that went away during the batch gets nothing more: what was
+  // kept for it goes to standard error.
+  if (!terminal_.Draws()) {
+    WriteErrors(verbose_ ? verbose_lines_ : failures_);
+    return;
+  }
+  if (failures_.empty() && verbose_lines_.empty()) return;
+  const bool errors_here = verbose_ && platform::IsControllingTerminal(STDERR_FILENO);
+  terminal_.WriteBelow(errors_here ? std::string() : failures_);
+  WriteErrors(verbose_lines_);
+}
+
+}  // namespace strip
