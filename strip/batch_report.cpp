@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/failure.h"
@@ -17,9 +18,12 @@ std::string Counted(int64_t count, const char* one, const char* many) {
   return GroupedNumber(count) + " " + (count == 1 ? one : many);
 }
 
-// The whole part of part in percent of whole; 0 for an empty whole.
+// The whole part of part (0 to whole) in percent of whole; 0 for an empty
+// whole. Sizes too large to be multiplied are divided first.
 int64_t Share(int64_t part, int64_t whole) {
-  return whole == 0 ? 0 : part * 100 / whole;
+  if (whole == 0) return 0;
+  if (part <= INT64_MAX / 100) return part * 100 / whole;
+  return part / (whole / 100);
 }
 
 void WriteErrors(const std::string& text) {

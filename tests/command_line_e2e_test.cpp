@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "strip/options.h"
+#include "strip/steps.h"
 #include "support/fault_run.h"
 #include "support/klovet_run.h"
 #include "support/temp_dir.h"
@@ -19,7 +21,6 @@ namespace {
 
 using testing_support::Exists;
 using testing_support::ReadFile;
-using testing_support::ReportText;
 using testing_support::RunKlovet;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -41,42 +42,61 @@ std::string BackupOf(const std::string& file) {
 struct CommandCase {
   std::vector<std::string> arguments;
   int status;
-  std::string output;  // standard output; for a failure, the report's text
-  bool report;
-  std::string errors;
+  std::string output;                 // standard output, byte for byte
+  std::string errors;                 // standard error, byte for byte
   std::vector<std::string> stripped;  // the fixture files that change
 };
 
 const std::string kUsage = strip::UsageText();
+// The report of c.bas, whose backup name is taken, on standard output.
+const std::string kExists = platform::FailureReport(
+    platform::Failure(platform::FailureNumber::kFileAlreadyExists, strip::kStepRenameInput));
+// What --verbose says of a fixture file: 1 of its 3 lines dropped, 1 cut.
+std::string Stripped(const std::string& file) {
+  return "klovet: " + file +
+         ": 1 comment line dropped, 1 comment cut, 14 of 30 bytes removed (46 %)\n";
+}
+std::string Failed(const std::string& file, const std::string& text) {
+  return "klovet: " + file + ": " + text + "\n";
+}
 
 const CommandCase kCommandCases[] = {
-    {{"a.bas", "b.bas"}, 0, "", false, "", {"a.bas", "b.bas"}},
+    {{"a.bas", "b.bas"}, 0, "", "", {"a.bas", "b.bas"}},
     {{"b.bas", "nope.bas", "c.bas", "a.bas"},
      1,
-     "File already exists",
-     true,
-     "klovet: nope.bas: File Not Found\n",
+     kExists,
+     Failed("nope.bas", "File Not Found") + Failed("c.bas", "File already exists"),
      {"a.bas", "b.bas"}},
-    {{"Nope.Bas"}, 1, "", false, "klovet: Nope.Bas: File Not Found\n", {}},
-    {{"a.bas", "a.bas"}, 1, "File already exists", true, "", {"a.bas"}},
-    {{"--help"}, 0, strip::HelpText(), false, "", {}},
-    {{"a.bas", "-h"}, 0, strip::HelpText(), false, "", {}},
-    {{"--version"}, 0, strip::VersionText(), false, "", {}},
-    {{"-q", "a.bas"}, 0, "", false, "", {"a.bas"}},
-    {{"a.bas", "--quiet", "nope.bas"},
+    {{"c.bas", "a.bas", "c.bas"},
      1,
-     "",
-     false,
-     "klovet: nope.bas: File Not Found\n",
+     kExists + kExists,
+     Failed("c.bas", "File already exists") + Failed("c.bas", "File already exists"),
      {"a.bas"}},
-    {{"--", "-odd.bas"}, 0, "", false, "", {"-odd.bas"}},
-    {{"-odd.bas"}, 2, "", false, "klovet: invalid option -- 'o'\n" + kUsage, {}},
-    {{"a.bas", "--bogus"}, 2, "", false, "klovet: unrecognized option '--bogus'\n" + kUsage, {}},
-    {{"-", "a.bas"}, 2, "", false, "klovet: unrecognized option '-'\n" + kUsage, {}},
-    {{"-q", "--", "-"}, 0, "", false, "", {"-"}},
-    {{}, 2, "", false, kUsage, {}},
-    {{"   "}, 2, "", false, kUsage, {}},
-    {{"-q", "--"}, 2, "", false, kUsage, {}},
+    {{"Nope.Bas"}, 1, "", Failed("Nope.Bas", "File Not Found"), {}},
+    {{"C.BAS"}, 1, kExists, Failed("C.BAS", "File already exists"), {}},
+    {{"a.bas", "a.bas"}, 1, kExists, Failed("a.bas", "File already exists"), {"a.bas"}},
+    {{"-v", "a.bas", "nope.bas", "c.bas", "b.bas"},
+     1,
+     kExists,
+     Stripped("a.bas") + Failed("nope.bas", "File Not Found") +
+         Failed("c.bas", "File already exists") + Stripped("b.bas"),
+     {"a.bas", "b.bas"}},
+    {{"--verbose", "--", "-"}, 0, "", Stripped("-"), {"-"}},
+    {{"-qv", "c.bas"}, 1, kExists, Failed("c.bas", "File already exists"), {}},
+    {{"--help"}, 0, strip::HelpText(), "", {}},
+    {{"a.bas", "-h"}, 0, strip::HelpText(), "", {}},
+    {{"--version"}, 0, strip::VersionText(), "", {}},
+    {{"-q", "a.bas"}, 0, "", "", {"a.bas"}},
+    {{"a.bas", "--quiet", "nope.bas"}, 1, "", Failed("nope.bas", "File Not Found"), {"a.bas"}},
+    {{"--", "-odd.bas"}, 0, "", "", {"-odd.bas"}},
+    {{"-odd.bas"}, 2, "", "klovet: invalid option -- 'o'\n" + kUsage, {}},
+    {{"a.bas", "--bogus"}, 2, "", "klovet: unrecognized option '--bogus'\n" + kUsage, {}},
+    {{"-", "a.bas"}, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
+    {{"-q", "--", "-"}, 0, "", "", {"-"}},
+    {{}, 2, "", kUsage, {}},
+    {{"   "}, 2, "", kUsage, {}},
+    {{"-q", "--"}, 2, "", kUsage, {}},
+    {{"-v"}, 2, "", kUsage, {}},
 };
 
 std::string Describe(const std::vector<std::string>& arguments) {
@@ -93,11 +113,7 @@ TEST(CommandLine, EachCommandLineWithItsStreamsAndFiles) {
     WriteFile(dir / "c.bak", "old");
     const auto result = RunKlovet(dir.path(), c.arguments);
     EXPECT_EQ(result.status, c.status) << what;
-    if (c.report) {
-      EXPECT_EQ(ReportText(result.output), c.output) << what << ": " << result.output;
-    } else {
-      EXPECT_EQ(result.output, c.output) << what;
-    }
+    EXPECT_EQ(result.output, c.output) << what;
     EXPECT_EQ(result.errors, c.errors) << what;
     for (const std::string& file : kFixture) {
       const std::string backup = BackupOf(file);
@@ -109,6 +125,7 @@ TEST(CommandLine, EachCommandLineWithItsStreamsAndFiles) {
       }
     }
     EXPECT_EQ(ReadFile(dir / "c.bak"), "old") << what;
+    EXPECT_FALSE(Exists(dir / "temp.dat")) << what;
   }
 }
 

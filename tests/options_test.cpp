@@ -12,6 +12,7 @@ struct ParseCase {
   std::vector<std::string> files;
   std::string error;
   bool all = false;
+  bool verbose = false;
 };
 
 const ParseCase kParseCases[] = {
@@ -31,7 +32,20 @@ const ParseCase kParseCases[] = {
     {{"-qh"}, Action::kHelp, true, {}, ""},
     {{"--he"}, Action::kHelp, false, {}, ""},
     {{"--version"}, Action::kVersion, false, {}, ""},
-    {{"--v"}, Action::kVersion, false, {}, ""},
+    {{"--vers"}, Action::kVersion, false, {}, ""},
+    {{"--v"},
+     Action::kBadOption,
+     false,
+     {},
+     "option '--v' is ambiguous; possibilities: '--version' '--verbose'"},
+    {{"-v", "a.bas"}, Action::kRun, false, {"a.bas"}, "", false, true},
+    {{"a.bas", "--verb"}, Action::kRun, false, {"a.bas"}, "", false, true},
+    {{"-qva", "a.bas"}, Action::kRun, true, {"a.bas"}, "", true, true},
+    {{"--verbose=1"},
+     Action::kBadOption,
+     false,
+     {},
+     "option '--verbose' doesn't allow an argument"},
     {{"--bogus", "--help"}, Action::kBadOption, false, {}, "unrecognized option '--bogus'"},
     {{"-x"}, Action::kBadOption, false, {}, "invalid option -- 'x'"},
     {{"-qx"}, Action::kBadOption, true, {}, "invalid option -- 'x'"},
@@ -56,6 +70,7 @@ TEST(ParseCommandLine, OptionsInTheGnuManner) {
     EXPECT_EQ(line.files, c.files) << what;
     EXPECT_EQ(line.error, c.error) << what;
     EXPECT_EQ(line.all, c.all) << what;
+    EXPECT_EQ(line.verbose, c.verbose) << what;
   }
 }
 

@@ -81,14 +81,23 @@ struct NameCase {
 
 const NameCase kNameCases[] = {
     {"lower case name", {"prog.bas"}, {"prog.bas"}, {"prog.bas", "prog.bak"}},
-    {"mixed case host name", {"Game.BAS"}, {"Game.BAS"}, {"Game.BAS", "game.bak"}},
+    {"upper case name", {"PROG.BAS"}, {"PROG.BAS"}, {"PROG.BAS", "PROG.BAK"}},
+    {"lower case argument", {"PROG.BAS"}, {"prog.bas"}, {"PROG.BAS", "PROG.BAK"}},
+    {"mixed case host name", {"Game.BAS"}, {"Game.BAS"}, {"Game.BAS", "Game.BAK"}},
+    {"mixed case extension", {"GAME.Bas"}, {"game.bas"}, {"GAME.Bas", "GAME.bak"}},
     {"upper case argument", {"game.bas"}, {"GAME.BAS"}, {"game.bas", "game.bak"}},
     {"no dot", {"prog"}, {"prog"}, {"prog", "prog.bak"}},
+    {"no dot, upper case", {"README"}, {"README"}, {"README", "README.BAK"}},
+    {"no dot, mixed case", {"Makefile"}, {"makefile"}, {"Makefile", "Makefile.bak"}},
     {"two dots", {"prog.v2.bas"}, {"prog.v2.bas"}, {"prog.v2.bas", "prog.v2.bak"}},
     {"a quoted name with a blank",
      {"my prog.bas"},
      {"my prog.bas"},
      {"my prog.bas", "my prog.bak"}},
+    {"a name with a blank and capitals",
+     {"My Prog.bas"},
+     {"My Prog.bas"},
+     {"My Prog.bas", "My Prog.bak"}},
     {"backslashes", {"sub/prog.bas"}, {"SUB\\PROG.BAS"}, {"sub"}},
     {"drive C", {"prog.bas"}, {"c:prog.bas"}, {"prog.bas", "prog.bak"}},
 };
@@ -116,11 +125,12 @@ struct SpellingCase {
 };
 
 // Both a.bas and A.BAS exist: the name as typed wins, then its upper-case
-// spelling; the backup of either is a.bak, so a second run of the other stops.
+// spelling; the backup is spelt like the file stripped, and a backup of
+// either spelling stops a second run of the other.
 const SpellingCase kSpellingCases[] = {
     {"a.bas", "a.bas", "a.bak"},
-    {"A.BAS", "A.BAS", "a.bak"},
-    {"A.bas", "A.BAS", "a.bak"},
+    {"A.BAS", "A.BAS", "A.BAK"},
+    {"A.bas", "A.BAS", "A.BAK"},
     {"sub/../a.bas", "a.bas", "a.bak"},
 };
 
@@ -211,6 +221,18 @@ const FailureCase kFailureCases[] = {
      {"prog.bas"},
      "File already exists",
      [](const TempDir& d) { EXPECT_EQ(ReadFile(d / "PROG.Bak"), "old"); }},
+    {"backup spelt in upper case taken in lower case",
+     [](const TempDir& d) {
+       WriteFile(d / "PROG.BAS", kInput);
+       WriteFile(d / "prog.bak", "old");
+     },
+     {"PROG.BAS"},
+     "File already exists",
+     [](const TempDir& d) {
+       EXPECT_EQ(ReadFile(d / "PROG.BAS"), kInput);
+       EXPECT_EQ(ReadFile(d / "prog.bak"), "old");
+       EXPECT_FALSE(Exists(d / "PROG.BAK"));
+     }},
     {"input is the work file",
      [](const TempDir& d) { WriteFile(d / "temp.dat", kInput); },
      {"temp.dat"},

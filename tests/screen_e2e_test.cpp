@@ -282,7 +282,9 @@ TEST(ScreenEndToEnd, SeveralFilesEachGetAWholeRun) {
   TempDir dir;
   WriteFile(dir / "a.bas", kOneLine);
   WriteFile(dir / "b.bas", kOneLine);
-  const auto run = RunInPty(dir.path(), {"a.bas", "gone.bas", "b.bas"});
+  PtyOptions options;
+  options.rows = 30;
+  const auto run = RunInPty(dir.path(), {"a.bas", "gone.bas", "b.bas"}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "") << "a drawn screen adds nothing on stderr";
   const size_t a = run.output.find("A.BAS"), gone = run.output.find("GONE.BAS"),
@@ -290,16 +292,97 @@ TEST(ScreenEndToEnd, SeveralFilesEachGetAWholeRun) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_LT(a, gone);
   EXPECT_LT(gone, b);
-  EmulatedTerminal terminal(25, 80);
+  EmulatedTerminal terminal(30, 80);
   terminal.Feed(run.output);
   EXPECT_EQ(terminal.bells(), 1);
+  // The last file's screen as drawn, the failure below it.
   ScreenText expected = StartScreen("B.BAS", TodayText());
   SetRow(expected, 19, "File Size :       9    Pos    1     100% Complete  " + Repeat(29, '#'),
          "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
-  SetCursor(expected, 19, 80);
-  ExpectScreen(terminal.Read(), expected, "the last of three files");
+  expected.text.resize(30);
+  expected.colours.resize(30);
+  const std::string listed = "klovet: gone.bas: File Not Found";
+  SetRow(expected, 26, listed, Repeat(static_cast<int>(listed.size()), '?'));
+  SetCursor(expected, 27, 1);
+  ExpectScreen(terminal.Read(), expected, "the last of three files, the failure below");
   EXPECT_EQ(testing_support::ReadFile(dir / "a.bas"), "PRINT 1\r\n");
   EXPECT_TRUE(testing_support::Exists(dir / "b.bak"));
+}
+
+// A batch of three files, two of which fail: once the last is done, every
+// failed file is named with its failure text below its screen, before the
+// one key prompt; on a terminal of 25 rows the screen moves up to make room.
+TEST(ScreenEndToEnd, EveryFailureOfABatchIsShownAtItsEnd) {
+  for (const int rows : {25, 30, 40}) {
+    const std::string what = std::to_string(rows) + " rows";
+    TempDir dir;
+    WriteFile(dir / "a.bas", kOneLine);
+    WriteFile(dir / "c.bas", kOneLine);
+    WriteFile(dir / "c.bak", "old");
+    PtyOptions options;
+    options.rows = rows;
+    options.keyboard = true;
+    const auto run = RunInPty(dir.path(), {"a.bas", "gone.bas", "c.bas"}, options);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.errors, "") << what;
+    EmulatedTerminal terminal(rows, 80);
+    terminal.Feed(run.output);
+    const ScreenText shown = terminal.Read();
+    // Where the screen's row 17 and the list stand now: on 25 rows, the line
+    // end before the list, its two lines, the prompt's line end and the one
+    // after the key have moved everything up.
+    const int moved = rows > 25 ? 0 : 5;
+    EXPECT_EQ(shown.Text(17 - moved).substr(0, 27), "Filename To Edit is : C.BAS") << what;
+    EXPECT_EQ(shown.Text(20 - moved).substr(0, 19), "File already exists")
+        << what << ": c's own report";
+    const int list = 26 - moved;
+    EXPECT_EQ(shown.Text(list), "klovet: gone.bas: File Not Found") << what;
+    EXPECT_EQ(shown.Text(list + 1), "klovet: c.bas: File already exists") << what;
+    EXPECT_EQ(shown.Text(list + 3), "Hit any key to return to system") << what;
+    EXPECT_EQ(testing_support::ReadFile(dir / "a.bas"), "PRINT 1\r\n") << what;
+    EXPECT_EQ(testing_support::ReadFile(dir / "c.bak"), "old") << what;
+  }
+}
+
+// --quiet never waits for a key, even with the console on standard input
+// and output and a failure reported.
+TEST(ScreenEndToEnd, QuietNeverWaitsForAKey) {
+  TempDir dir;
+  WriteFile(dir / "c.bas", kOneLine);
+  WriteFile(dir / "c.bak", "old");
+  PtyOptions options;
+  options.keyboard = true;
+  const auto run = RunInPty(dir.path(), {"-q", "c.bas", "gone.bas"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output.find("Hit any key"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("File already exists in module KLOVET"), std::string::npos);
+  EXPECT_EQ(run.errors, "klovet: c.bas: File already exists\nklovet: gone.bas: File Not Found\n");
+}
+
+// With a screen, --verbose gives its lines once the screen is left: the
+// counts the screen shows, and the sizes of the file before and after.
+TEST(ScreenEndToEnd, VerboseLinesComeAfterTheScreen) {
+  TempDir dir;
+  std::string input;
+  for (int i = 0; i < 300; ++i) input += i % 3 == 0 ? "  ' note\r\n" : "X = 1 ' set\r\n";
+  WriteFile(dir / "prog.bas", input);
+  PtyOptions options;
+  options.rows = 30;
+  const auto run = RunInPty(dir.path(), {"-v", "gone.bas", "prog.bas"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(input.size(), 3600u);
+  EXPECT_EQ(testing_support::ReadFile(dir / "prog.bas").size(), 1400u);
+  EXPECT_EQ(run.errors,
+            "klovet: gone.bas: File Not Found\n"
+            "klovet: prog.bas: 100 comment lines dropped, 200 comments cut, 2,200 of 3,600 "
+            "bytes removed (61 %)\n");
+  EmulatedTerminal terminal(30, 80);
+  terminal.Feed(run.output);
+  const ScreenText shown = terminal.Read();
+  EXPECT_EQ(shown.Text(9), Repeat(33, ' ') + "Rem lines :  100");
+  // Standard error is no terminal here: the failure is listed below the
+  // screen as well.
+  EXPECT_EQ(shown.Text(26), "klovet: gone.bas: File Not Found");
 }
 
 struct QuietCase {
