@@ -94,9 +94,11 @@ void BatchReport::Finish() {
     WriteErrors(verbose_ ? verbose_lines_ : failures_);
     return;
   }
-  if (failures_.empty() && verbose_lines_.empty()) return;
+  // The --verbose lines on this terminal name the failures already; either
+  // way the screen is left before anything is written on the terminal.
   const bool errors_here = verbose_ && platform::IsControllingTerminal(STDERR_FILENO);
-  terminal_.WriteBelow(errors_here ? std::string() : failures_);
+  if (errors_here ? !verbose_lines_.empty() : !failures_.empty())
+    terminal_.WriteBelow(errors_here ? std::string() : failures_);
   WriteErrors(verbose_lines_);
 }
 
