@@ -93,6 +93,13 @@ bool CharsetIsUtf8() {
   return utf8;
 }
 
+// Whether fd is the controlling terminal (/dev/tty names no device of its
+// own, so the terminal's session tells).
+bool IsControllingTerminal(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session != -1 && session == getsid(0);
+}
+
 void AppendNumber(std::string& out, int value) {
   char digits[12];
   const int size = snprintf(digits, sizeof digits, "%d", value);
@@ -116,6 +123,10 @@ Terminal::~Terminal() {
   if (fd_ < 0) return;
   signal_fd = -1;
   close(fd_);
+}
+
+bool Terminal::SharesStandardError() const {
+  return mode_ != Mode::kOff && IsControllingTerminal(STDERR_FILENO);
 }
 
 void Terminal::WriteStream(std::string_view text, Colours colours) {
@@ -300,12 +311,6 @@ void Terminal::Flush() {
     signal_fd = -1;
   }
   out_.clear();
-}
-
-// /dev/tty names no device of its own, so the terminal's session tells.
-bool IsControllingTerminal(int fd) {
-  const pid_t session = tcgetsid(fd);
-  return session != -1 && session == getsid(0);
 }
 
 void ResetTerminalPenOnSignal() noexcept {

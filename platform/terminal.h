@@ -31,6 +31,8 @@ class Terminal {
   // Returns whether anything is drawn on the terminal at all: there is one,
   // it is not dumb, it was asked for and it has not gone away.
   bool Draws() const { return mode_ != Mode::kOff; }
+  // Returns whether standard error is this terminal too.
+  bool SharesStandardError() const;
 
   // Writes text at the terminal's own cursor in the given colours, control
   // characters passed through; for the time before the model is shown.
@@ -88,9 +90,6 @@ class Terminal {
   Colours pen_;
   std::string out_;
 };
-
-// Returns whether fd is the process's controlling terminal.
-bool IsControllingTerminal(int fd);
 
 // Resets the pen and shows the cursor on the terminal; for a SIGTERM or
 // SIGHUP handler, and async-signal-safe.

@@ -1,7 +1,5 @@
 #include "strip/batch_report.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -96,7 +94,7 @@ void BatchReport::Finish() {
   }
   // The --verbose lines on this terminal name the failures already; either
   // way the screen is left before anything is written on the terminal.
-  const bool errors_here = verbose_ && platform::IsControllingTerminal(STDERR_FILENO);
+  const bool errors_here = verbose_ && terminal_.SharesStandardError();
   if (errors_here ? !verbose_lines_.empty() : !failures_.empty())
     terminal_.WriteBelow(errors_here ? std::string() : failures_);
   WriteErrors(verbose_lines_);
