@@ -76,11 +76,11 @@ if(NOT WIN32)
     list(APPEND KLOVET_MISSING_PACKAGES pkg-config libacl1-dev libattr1-dev)
   endif()
   if(KLOVET_MISSING_PACKAGES)
-    list(JOIN KLOVET_MISSING_PACKAGES " " missing)
+    list(JOIN KLOVET_MISSING_PACKAGES " " KLOVET_MISSING_TEXT)
     message(FATAL_ERROR
       "klovet needs libacl and libattr, found through pkg-config, to copy a file's "
       "owner, ACL and extended attributes. Install these Debian packages (as root) "
-      "and configure again:\n  apt-get install ${missing}")
+      "and configure again:\n  apt-get install ${KLOVET_MISSING_TEXT}")
   endif()
   add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
   target_link_libraries(file_attributes PUBLIC platform PRIVATE PkgConfig::KLOVET_ACL
