@@ -3,6 +3,7 @@
 # are missing. Sourced by try.sh (the build) and test.sh (the build and the
 # tests), so that both ask for the same build packages.
 
+# shellcheck disable=SC2034  # read by the scripts that source this file
 build_packages=(
   cmake g++ make                  # the compiler and the build
   pkg-config                      # finds the two libraries below
