@@ -6,7 +6,8 @@
 // marker outside quoted text and DATA items unless it was kept whole as a
 // metacommand, the result has CR LF line ends, and stripping it again changes
 // nothing. The tool's own loop, which settles the common lines from the byte
-// classes of each buffer, must write the very same bytes. Under --all the
+// classes of each buffer, must write the very same bytes and count the same
+// lines dropped and cut. Under --all the
 // same, with every apostrophe outside quotes, DATA items and REM statements
 // for the marker: no such apostrophe is left but in an empty comment after a
 // line number or a metacommand's line.
