@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kNotFoundText = "File Not Found";
 
 // "1 comment line", "2 comment lines": the count, then the noun for it.
-std::string Counted(int64_t count, const char* one, const char* many) {
+std::string CountOf(int64_t count, const char* one, const char* many) {
   return GroupedNumber(count) + " " + (count == 1 ? one : many);
 }
 
@@ -59,14 +59,14 @@ std::string VerboseLine(const FileOutcome& outcome) {
   if (outcome.result != FileResult::kStripped) return FailureLine(outcome);
   const int64_t before = outcome.size_before, after = outcome.size_after;
   std::string line = "klovet: " + outcome.name + ": " +
-                     Counted(outcome.lines.dropped, "comment line", "comment lines") +
-                     " dropped, " + Counted(outcome.lines.cut, "comment", "comments") + " cut, ";
+                     CountOf(outcome.lines.dropped, "comment line", "comment lines") +
+                     " dropped, " + CountOf(outcome.lines.cut, "comment", "comments") + " cut, ";
   const char* unit = before == 1 ? "byte" : "bytes";
   if (after <= before) {
     line += GroupedNumber(before - after) + " of " + GroupedNumber(before) + " " + unit +
             " removed (" + std::to_string(Share(before - after, before)) + " %)\n";
   } else {
-    line += Counted(after - before, "byte", "bytes") + " added to " + GroupedNumber(before) + " (" +
+    line += CountOf(after - before, "byte", "bytes") + " added to " + GroupedNumber(before) + " (" +
             std::to_string(Share(after - before, before)) + " %)\n";
   }
   return line;
