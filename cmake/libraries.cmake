@@ -18,6 +18,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/io_worker.cpp
     platform/palette.cpp
     platform/screen.cpp
+    platform/name_removal.cpp
     platform/swap.cpp
     platform/terminal.cpp
     platform/tone.cpp

@@ -15,6 +15,7 @@
 #include "platform/break_keys.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
+#include "platform/name_removal.h"
 
 namespace platform {
 namespace {
@@ -35,20 +36,9 @@ struct SignalRecord {
 };
 SignalRecord signal_record;
 
-bool Names(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  struct stat now;
-  return fstatat(directory_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == device &&
-         now.st_ino == inode;
-}
-
-// Async-signal-safe: fstatat and unlinkat only.
-void RemoveIfNamed(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  if (Names(directory_fd, name, device, inode)) unlinkat(directory_fd, name, 0);
-}
-
 void RemoveOnSignal() noexcept {
   const SignalRecord& r = signal_record;
-  if (r.armed) RemoveIfNamed(r.directory_fd, r.name, r.device, r.inode);
+  if (r.armed) RemoveIfNames(r.directory_fd, r.name, r.device, r.inode);
 }
 
 void Disarm() noexcept {
@@ -84,7 +74,7 @@ FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std:
     refusal = errno == EWOULDBLOCK ? kPermissionDenied : kFileAlreadyExists;
   // A run holds its file locked from before it is named until after it is
   // not: one unlocked but renamed away meanwhile was a run's that has ended.
-  else if (!Names(directory_fd, name.c_str(), found.st_dev, found.st_ino))
+  else if (!NamesFile(directory_fd, name.c_str(), found.st_dev, found.st_ino))
     refusal = kNone;
   close(probe);
   return refusal;
@@ -125,7 +115,7 @@ WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
 WorkFile::~WorkFile() {
   if (!kept_) {
     Disarm();
-    RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+    RemoveIfNames(directory_fd_, name_.c_str(), device_, inode_);
   }
   close(fd_);
 }
@@ -166,6 +156,9 @@ int WorkFile::Create() {
 }
 
 int WorkFile::CreateNamed() {
+  // The ending signals wait from before the name exists until their
+  // clean-up knows it.
+  const SignalHold hold;
   const int fd = openat(directory_fd_, name_.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return errno;
@@ -176,7 +169,7 @@ int WorkFile::CreateNamed() {
     inode_ = info.st_ino;
   }
   const int error = Adopt(fd);
-  if (error != 0) RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+  if (error != 0) RemoveIfNames(directory_fd_, name_.c_str(), device_, inode_);
   return error;
 }
 

@@ -100,7 +100,7 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
 // No argument names a file: none given, or only blanks.
 bool NoName(const std::vector<std::string>& files) {
   for (const std::string& file : files)
-    if (!strip::NameAsTyped(file).empty()) return false;
+    if (!strip::NamesNoFile(file)) return false;
   return true;
 }
 
