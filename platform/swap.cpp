@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,37 @@ void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
   work.Keep();
 }
 
+// Opens the input by its own name and locks it, as a run holds its work
+// file, for the moment the work file's name holds it: another run then finds
+// that name locked, as it does every work file of a live run. The
+// descriptor, or -1 where it cannot be locked at once (a symbolic link, a
+// lock another holds): the swap goes on the same way all the same.
+int LockInput(int directory_fd, const Backup& backup) {
+  const int fd = openat(directory_fd, backup.input_name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !SameFile(backup.input, info)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Closer {
+ public:
+  explicit Closer(int fd) : fd_(fd) {}
+  ~Closer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Puts the work file in place by exchanging its name with the input's, then
 // checks both: should a new save have taken the input's name, or another
 // file the work file's, since they were looked at, a second exchange gives
@@ -131,6 +163,7 @@ void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
 // is removed. False, with nothing done, where the file system cannot
 // exchange names.
 bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
+  const Closer lock(LockInput(directory_fd, backup));
   const int error = Exchange(directory_fd, work.name(), backup.input_name);
   if (RenameUnsupported(error)) return false;
   if (error != 0) {

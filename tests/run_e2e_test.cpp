@@ -89,6 +89,10 @@ const NameCase kNameCases[] = {
      {"my prog.bas"},
      {"my prog.bas"},
      {"my prog.bas", "my prog.bak"}},
+    {"a CR and a leading blank kept in the name",
+     {" c.bas\rzzz"},
+     {" c.bas\rzzz"},
+     {" c.bas\rzzz", " c.bak"}},
     {"backslashes", {"sub/prog.bas"}, {"SUB\\PROG.BAS"}, {"sub"}},
     {"drive C", {"prog.bas"}, {"c:prog.bas"}, {"prog.bas", "prog.bak"}},
 };

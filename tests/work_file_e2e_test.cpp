@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -455,44 +456,125 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
-struct LastRenameCase {
+// How the swap is taken, and where strace holds it for a second.
+struct SwapPath {
   const char* what;
-  const char* strace;           // what strace does to the run's calls
-  const char* work_file_after;  // what temp.dat holds after the run, or nullptr
+  const char* strace;
+  // Whether the run is held at the step the race falls into.
+  std::function<bool(const TempDir&)> held;
 };
 
-TEST(WorkFile, AWorkFileReplacedJustBeforeItsRenameIsTakenBack) {
-  // strace holds the final rename for a second, after the checks and the
-  // backup link; another file takes the work file's name meanwhile. It must
-  // not stay in place of the input; where the names are exchanged, it keeps
-  // its own name.
+// How the input is named or held.
+enum class InputKind { kPlain, kSymbolicLink, kLockedByAnother };
+
+struct SwapRace {
+  const char* what;
+  bool new_save;  // true: an editor's save over the input; false: a third user's file to temp.dat
+};
+
+TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
+  // strace holds one rename of the swap for a second; meanwhile a third
+  // user's file is renamed to temp.dat, or an editor saves over the input by
+  // renaming a new file onto its name. On either path of the swap (names
+  // exchanged; no links, so the input is moved to its backup name and the
+  // work file renamed onto a free name) and for a symbolic-link input and an
+  // input another holds a lock on alike, nothing is lost: the third user's
+  // file keeps temp.dat, the new save keeps the input's name, and the run
+  // ends with "Path/File access error" with no backup of its own.
   if (!HaveStrace()) GTEST_SKIP() << "needs strace";
-  const LastRenameCase cases[] = {
-      {"names exchanged", "-e inject=renameat2:delay_enter=1000000", "their text\r\n"},
-      {"no exchange on this file system",
-       "-e inject=renameat2:error=EINVAL -e inject=renameat:delay_enter=1000000", nullptr},
+  const SwapPath paths[] = {
+      {"names exchanged", "-e inject=renameat2:delay_enter=1000000:when=1",
+       [](const TempDir& d) { return Exists(d / "prog.bak"); }},
+      {"no links: renamed onto a free name",
+       "-e inject=linkat:error=EPERM:when=2 -e inject=renameat2:delay_enter=1000000:when=2",
+       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
   };
-  for (const LastRenameCase& c : cases) {
-    TempDir dir;
-    WriteFile(dir / "prog.bas", kText);
-    const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
-                                c.strace + " " + KLOVET_BINARY +
-                                " prog.bas </dev/null >out.txt; echo $? >status.txt";
-    std::thread run([&command] { Shell(command); });
-    for (int ms = 0; ms < 10000 && !Exists(dir / "prog.bak"); ++ms)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    WriteFile(dir / "theirs", "their text\r\n");
-    rename((dir / "theirs").c_str(), (dir / "temp.dat").c_str());
-    run.join();
-    EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << c.what;
-    EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << c.what;
-    EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << c.what;
-    std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
-    if (c.work_file_after != nullptr) {
-      names.push_back("temp.dat");
-      EXPECT_EQ(ReadFile(dir / "temp.dat"), c.work_file_after) << c.what;
+  const InputKind kinds[] = {InputKind::kPlain, InputKind::kSymbolicLink,
+                             InputKind::kLockedByAnother};
+  const SwapRace races[] = {{"a third user's file to temp.dat", false},
+                            {"a new save over the input", true}};
+  for (const SwapPath& path : paths) {
+    for (const InputKind kind : kinds) {
+      for (const SwapRace& race : races) {
+        const std::string what = std::string(path.what) + ", " +
+                                 (kind == InputKind::kPlain          ? "plain input"
+                                  : kind == InputKind::kSymbolicLink ? "symbolic link"
+                                                                     : "locked input") +
+                                 ", " + race.what;
+        TempDir dir;
+        std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
+        if (kind == InputKind::kSymbolicLink) {
+          WriteFile(dir / "real.bas", kText);
+          ASSERT_EQ(symlink("real.bas", (dir / "prog.bas").c_str()), 0);
+          names.push_back("real.bas");
+        } else {
+          WriteFile(dir / "prog.bas", kText);
+        }
+        const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
+        if (kind == InputKind::kLockedByAnother) {
+          ASSERT_EQ(flock(held, LOCK_SH), 0);
+        }
+        WriteFile(dir / "theirs", race.new_save ? "10 PRINT \"NEW\"\r\n" : "their text\r\n");
+        if (geteuid() == 0) chown((dir / "theirs").c_str(), kOther, kOther);
+        const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
+                                    path.strace + " " + KLOVET_BINARY +
+                                    " prog.bas </dev/null >out.txt; echo $? >status.txt";
+        std::thread run([&command] { Shell(command); });
+        bool caught = false;
+        for (int ms = 0; ms < 10000 && !(caught = path.held(dir)); ++ms)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(caught) << what;
+        rename((dir / "theirs").c_str(), (dir / (race.new_save ? "prog.bas" : "temp.dat")).c_str());
+        run.join();
+        close(held);
+        EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << what;
+        EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << what;
+        if (race.new_save) {
+          EXPECT_EQ(ReadFile(dir / "prog.bas"), "10 PRINT \"NEW\"\r\n") << what;
+        } else {
+          EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << what;
+          EXPECT_EQ(ReadFile(dir / "temp.dat"), "their text\r\n") << what;
+          if (geteuid() == 0) {
+            EXPECT_EQ(StatOf(dir / "temp.dat").st_uid, kOther) << what;
+          }
+          names.push_back("temp.dat");
+          if (kind == InputKind::kSymbolicLink) {
+            EXPECT_TRUE(S_ISLNK(StatOf(dir / "prog.bas").st_mode)) << what;
+          }
+        }
+        if (kind == InputKind::kSymbolicLink) {
+          EXPECT_EQ(ReadFile(dir / "real.bas"), kText) << what;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Names(dir.path()), names) << what;
+      }
     }
-    EXPECT_EQ(Names(dir.path()), names) << c.what;
+  }
+}
+
+TEST(WorkFile, SymbolicLinkAndLockedInputsSwapByExchange) {
+  // Neither a symbolic link nor another's lock sends the swap on another
+  // way: the names are exchanged, and the result is whole.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  for (const bool link : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "real.bas", kText);
+    if (link)
+      ASSERT_EQ(symlink("real.bas", (dir / "prog.bas").c_str()), 0);
+    else
+      ASSERT_EQ(rename((dir / "real.bas").c_str(), (dir / "prog.bas").c_str()), 0);
+    const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    const std::string log = dir / "calls.log";
+    const int status = Shell("cd '" + dir.path() + "' && strace -f -qq -o '" + log +
+                             "' -e trace=renameat2,renameat,rename " + KLOVET_BINARY +
+                             " prog.bas </dev/null >/dev/null");
+    close(held);
+    EXPECT_EQ(status, 0) << link;
+    EXPECT_NE(ReadFile(log).find("RENAME_EXCHANGE) = 0"), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("renameat("), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(dir / "prog.bas"), kFiltered) << link;
+    EXPECT_EQ(ReadFile(dir / "prog.bak"), kText) << link;
   }
 }
 
