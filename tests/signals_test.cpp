@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <functional>
 #include <thread>
 
@@ -39,10 +43,10 @@ const std::string kSmall = "10 PRINT 1 ' one\r\n";
 // big.bas among files, the others small.
 class LongRun {
  public:
-  explicit LongRun(const std::vector<std::string>& files = {"big.bas"}) {
+  explicit LongRun(const std::vector<std::string>& files = {"big.bas"}, int64_t blocks = kBlocks) {
     for (const std::string& file : files)
       if (file != "big.bas") WriteFile(dir / file, kSmall);
-    WriteRepeated(dir / "big.bas", kBlock, kBlocks * kBlock.size());
+    WriteRepeated(dir / "big.bas", kBlock, blocks * kBlock.size());
     digest = FileDigest(dir / "big.bas");
     child = std::make_unique<PtyChild>(dir.path(), files);
   }
@@ -106,6 +110,35 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
     EXPECT_EQ(after.c_lflag & NOFLSH, 0u) << c.what;
     EXPECT_NE(after.c_cc[VQUIT], _POSIX_VDISABLE) << c.what;
     EXPECT_NE(after.c_cc[VSUSP], _POSIX_VDISABLE) << c.what;
+  }
+}
+
+TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
+  // Each signal whose default action ends the process, SIGKILL aside (the
+  // break keys' SIGINT and SIGQUIT do nothing; SIGPIPE and SIGXFSZ are
+  // ignored for the report and "Disk full"), the faults and every real-time
+  // signal included: the input whole, no work file, the terminal back, and
+  // the end the signal itself gives.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::vector<int> signals = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGPWR,  SIGIO,     SIGSTKFLT, SIGABRT,
+                              SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
+  constexpr int64_t kSmallerBlocks = (40 << 20) / 50;  // about 40 MB
+  for (const int number : signals) {
+    const std::string what = std::string(strsignal(number)) + " (" + std::to_string(number) + ")";
+    LongRun run({"big.bas"}, kSmallerBlocks);
+    ASSERT_TRUE(run.child->started());
+    ASSERT_TRUE(run.ReachMiddle()) << what << ": the run ended before the signal";
+    kill(run.child->pid(), number);
+    run.Resume();
+    EXPECT_EQ(run.child->Wait(30), 128 + number) << what;
+    EXPECT_EQ(FileDigest(run.dir / "big.bas"), run.digest) << what;
+    EXPECT_EQ(Names(run.dir.path()), std::vector<std::string>{"big.bas"}) << what;
+    const termios after = run.child->Modes();
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << what;
+    EXPECT_NE(after.c_cc[VQUIT], _POSIX_VDISABLE) << what;
   }
 }
 
