@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fault_pty.h"
 #include "support/fault_run.h"
@@ -121,9 +121,9 @@ TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
   // the end the signal itself gives.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  std::vector<int> signals = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
-                              SIGPROF, SIGXCPU, SIGPWR,  SIGIO,     SIGSTKFLT, SIGABRT,
-                              SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGTRAP};
+  std::vector<int> signals = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGABRT,
+                              SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP};
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
   constexpr int64_t kSmallerBlocks = (40 << 20) / 50;  // about 40 MB
   for (const int number : signals) {

@@ -578,6 +578,64 @@ TEST(WorkFile, SymbolicLinkAndLockedInputsSwapByExchange) {
   }
 }
 
+// The pid of the only child of process parent, or -1.
+pid_t OnlyChild(pid_t parent) {
+  const std::string children =
+      ReadFile("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  return children.empty() ? -1 : static_cast<pid_t>(std::stol(children));
+}
+
+TEST(WorkFile, ASigtermAsTheNamedWorkFileIsMadeRemovesIt) {
+  // Where the file system makes no unnamed files, the work file is created
+  // under its name: strace refuses the unnamed one and holds the lock taken
+  // on the named one for a second, and a SIGTERM comes then. The clean-up is
+  // armed before the name exists, so the file goes.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kText);
+  // Which open makes the unnamed file.
+  const std::string log = dir / "calls.log";
+  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log + "' -e trace=openat " + KLOVET_BINARY +
+        " prog.bas </dev/null >/dev/null; rm -f prog.bak");
+  WriteFile(dir / "prog.bas", kText);
+  int opens = 0, unnamed = 0;
+  const std::string calls = ReadFile(log);
+  for (size_t at = calls.find("openat("); at != std::string::npos;
+       at = calls.find("openat(", at + 1)) {
+    ++opens;
+    const size_t end = calls.find('\n', at);
+    if (calls.substr(at, end - at).find("O_TMPFILE") != std::string::npos) {
+      unnamed = opens;
+      break;
+    }
+  }
+  ASSERT_GT(unnamed, 0) << calls;
+  unlink(log.c_str());
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    ResetSignalsForChild();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const std::string unnamed_refused =
+        "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(unnamed);
+    execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", unnamed_refused.c_str(), "-e",
+           "inject=flock:delay_enter=1000000:when=1", KLOVET_BINARY, "prog.bas", nullptr);
+    _exit(127);
+  }
+  bool named = false;
+  for (int ms = 0; ms < 10000 && !(named = Exists(dir / "temp.dat")); ++ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(named) << "the named work file was never made";
+  const pid_t run = OnlyChild(tracer);
+  ASSERT_GT(run, 0);
+  kill(run, SIGTERM);
+  WaitFor(tracer, 30);
+  EXPECT_EQ(ReadFile(dir / "prog.bas"), kText);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"prog.bas"});
+}
+
 TEST(WorkFile, RunningOutOfMemoryIsAReport) {
   // Ever smaller data limits: each run completes, or ends with the report
   // "Out of memory" and nothing changed, until the program cannot start.
