@@ -30,8 +30,23 @@ void PrivateName(char (&out)[40], unsigned attempt) noexcept {
   out[at] = '\0';
 }
 
+// Whether name names the file: 0, ESTALE for another file or none, else
+// the errno of a look that failed.
+int Look(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
+  struct stat now;
+  if (fstatat(directory_fd, name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? ESTALE : errno;
+  return now.st_dev == device && now.st_ino == inode ? 0 : ESTALE;
+}
+
+// A look that fails is tried once more before the file counts as unknown.
+int LookTwice(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
+  const int first = Look(directory_fd, name, device, inode);
+  return first == 0 || first == ESTALE ? first : Look(directory_fd, name, device, inode);
+}
+
 int RemovePlainly(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  if (!NamesFile(directory_fd, name, device, inode)) return ESTALE;
+  if (const int error = LookTwice(directory_fd, name, device, inode); error != 0) return error;
   return unlinkat(directory_fd, name, 0) == 0 ? 0 : errno;
 }
 
@@ -44,7 +59,8 @@ bool NamesFile(int directory_fd, const char* name, dev_t device, ino_t inode) no
 }
 
 int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  if (!NamesFile(directory_fd, name, device, inode)) return ESTALE;
+  // A look that fails cannot tell: the move aside and the look there do.
+  if (Look(directory_fd, name, device, inode) == ESTALE) return ESTALE;
   char aside[40];
   for (unsigned attempt = 0; attempt < kPrivateNames; ++attempt) {
     PrivateName(aside, attempt);
@@ -54,10 +70,11 @@ int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode)
       // No no-replace rename here, or the move was refused: removed in place.
       break;
     }
-    if (!NamesFile(directory_fd, aside, device, inode)) {
-      // Another file took the name just before the move: it gets it back.
+    if (const int error = LookTwice(directory_fd, aside, device, inode); error != 0) {
+      // Another file took the name just before the move (or it cannot be
+      // told): it gets its name back.
       renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
-      return ESTALE;
+      return error;
     }
     if (unlinkat(directory_fd, aside, 0) == 0) return 0;
     const int error = errno;

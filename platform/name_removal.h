@@ -13,7 +13,8 @@ namespace platform {
 // name back when it is another file. Where the file system has no
 // no-replace rename the name is looked at and removed. Returns 0 when it
 // was removed, ESTALE when the name does not name that file, else the
-// errno of the refusal (the name then still names it). Async-signal-safe.
+// errno of the refusal or of a look that could not tell (the name then
+// still names what it named). Async-signal-safe.
 int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept;
 
 // Returns whether name in directory_fd names the file (device, inode), as

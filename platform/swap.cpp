@@ -52,16 +52,34 @@ int StillNames(int directory_fd, const std::string& name, const FileStatus& stat
   return (unchanged ? Unchanged(status, now) : SameFile(status, now)) ? 0 : ESTALE;
 }
 
-// Whether name names the input's entry itself, and through it the file the
-// run read, unchanged.
-bool NamesInput(int directory_fd, const std::string& name, const Backup& backup) {
-  return NamesFile(directory_fd, name.c_str(), backup.entry_device, backup.entry_inode) &&
-         StillNames(directory_fd, name, backup.input, true) == 0;
+// Whether name names the file (device, inode) as lstat sees it: 0, else
+// the errno of the look or ESTALE for another file or none.
+int LookAt(int directory_fd, const std::string& name, dev_t device, ino_t inode) {
+  struct stat now;
+  if (fstatat(directory_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? ESTALE : errno;
+  return now.st_dev == device && now.st_ino == inode ? 0 : ESTALE;
 }
 
-bool NamesWork(int directory_fd, const std::string& name, const WorkFile& work) {
-  struct stat now;
-  return fstatat(directory_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && work.Is(now);
+// Whether name names the input's entry itself, and through it the file the
+// run read, unchanged: 0, else as LookAt.
+int LookForInput(int directory_fd, const std::string& name, const Backup& backup) {
+  if (const int error = LookAt(directory_fd, name, backup.entry_device, backup.entry_inode);
+      error != 0)
+    return error;
+  return StillNames(directory_fd, name, backup.input, true);
+}
+
+int LookForWork(int directory_fd, const std::string& name, const WorkFile& work) {
+  return LookAt(directory_fd, name, work.device(), work.inode());
+}
+
+// The first of two looks that did not find what it looked for; a failed
+// look wins over another file, which is what it then is said to be.
+int Worse(int first, int second) {
+  if (first != 0 && first != ESTALE) return first;
+  if (second != 0 && second != ESTALE) return second;
+  return first != 0 ? first : second;
 }
 
 // A name that no longer names what it named is kPathFileAccessError; other
@@ -95,9 +113,9 @@ void MoveToBackup(int directory_fd, const Backup& backup) {
   if (error == EEXIST) Fail(kFileAlreadyExists);
   if (RenameUnsupported(error)) Fail(kPathFileAccessError);
   if (error != 0) FailHost(error, HostStep::kRename);
-  if (!NamesInput(directory_fd, backup.backup_name, backup)) {
+  if (const int look = LookForInput(directory_fd, backup.backup_name, backup); look != 0) {
     RenameNoReplace(directory_fd, backup.backup_name, backup.input_name);
-    Fail(kPathFileAccessError);
+    FailLook(look);
   }
 }
 
@@ -116,10 +134,10 @@ void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
     RenameNoReplace(directory_fd, moved.backup_name, moved.input_name);
     FailHost(error, HostStep::kRename);
   }
-  if (!NamesWork(directory_fd, moved.input_name, work)) {
+  if (const int look = LookForWork(directory_fd, moved.input_name, work); look != 0) {
     RenameNoReplace(directory_fd, moved.input_name, work.name());
     RenameNoReplace(directory_fd, moved.backup_name, moved.input_name);
-    Fail(kPathFileAccessError);
+    FailLook(look);
   }
   work.Keep();
 }
@@ -170,12 +188,13 @@ bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
     UndoBackup(directory_fd, backup);
     FailHost(error, HostStep::kRename);
   }
-  if (!NamesWork(directory_fd, backup.input_name, work) ||
-      !NamesInput(directory_fd, work.name(), backup)) {
+  const int placed = LookForWork(directory_fd, backup.input_name, work);
+  const int kept = LookForInput(directory_fd, work.name(), backup);
+  if (placed != 0 || kept != 0) {
     // Should even the exchange back fail, the backup keeps the input.
     if (Exchange(directory_fd, work.name(), backup.input_name) == 0)
       UndoBackup(directory_fd, backup);
-    Fail(kPathFileAccessError);
+    FailLook(Worse(placed, kept));
   }
   work.Keep();
   // A second link of the input, which its backup name keeps.
@@ -213,11 +232,11 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
   }
   // The input's name was looked at before the link: the backup must be of
   // the same entry, or the link goes.
-  if (!NamesInput(at, backup.backup_name, backup)) {
+  if (const int look = LookForInput(at, backup.backup_name, backup); look != 0) {
     struct stat linked;
     if (fstatat(at, to, &linked, AT_SYMLINK_NOFOLLOW) == 0)
       RemoveIfNames(at, to, linked.st_dev, linked.st_ino);
-    Fail(kPathFileAccessError);
+    FailLook(look);
   }
   return backup;
 }

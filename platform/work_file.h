@@ -42,6 +42,9 @@ class WorkFile {
   bool Named() const;
   // Returns whether info describes this file.
   bool Is(const struct stat& info) const { return info.st_dev == device_ && info.st_ino == inode_; }
+  // The file's identity.
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
 
