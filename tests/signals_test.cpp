@@ -5,9 +5,13 @@
 // report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -226,6 +230,56 @@ TEST(Signals, CtrlCStopsABatchAfterTheFileItCameIn) {
     const termios after = run.child->Modes();
     EXPECT_NE(after.c_lflag & ECHO, 0u) << c.what;
     EXPECT_NE(after.c_lflag & ISIG, 0u) << c.what;
+  }
+}
+
+// What an interactive shell with job control on a terminal of its own shows
+// for the commands typed, up to the line "DONE" (or 30 seconds).
+std::string InteractiveShell(const std::string& directory, const std::string& commands) {
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 200;
+  int master = -1;
+  const pid_t shell = forkpty(&master, nullptr, nullptr, &size);
+  if (shell == 0) {
+    ResetSignalsForChild();
+    setenv("PS1", "$ ", 1);
+    if (chdir(directory.c_str()) == 0)
+      execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (shell < 0) return "";
+  const std::string typed = commands + "; echo DO''NE\n";
+  if (write(master, typed.data(), typed.size()) < 0) return "";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shown.find("DONE") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  kill(shell, SIGKILL);
+  waitpid(shell, nullptr, 0);
+  close(master);
+  return shown;
+}
+
+TEST(Signals, ABackgroundRunNeverStopsAtTheKeyPrompt) {
+  // A failure report in a job in the background: no key prompt (it would
+  // stop the job for the terminal), the job ends by itself with status 1.
+  for (const char* options : {"", "-q "}) {
+    TempDir dir;
+    mkdir((dir / "dir.bas").c_str(), 0755);
+    const std::string shown =
+        InteractiveShell(dir.path(), std::string(KLOVET_BINARY) + " " + options +
+                                         "dir.bas & wait $!; echo \"status=$?\"; jobs");
+    EXPECT_NE(shown.find("Path/File access error"), std::string::npos) << options << shown;
+    EXPECT_NE(shown.find("status=1"), std::string::npos) << options << shown;
+    EXPECT_EQ(shown.find("Hit any key"), std::string::npos) << options << shown;
+    EXPECT_EQ(shown.find("Stopped"), std::string::npos) << options << shown;
   }
 }
 
