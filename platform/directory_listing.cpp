@@ -8,19 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <string_view>
-
-#include "platform/dos_name.h"
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                               IN_MOVE_SELF | IN_ONLYDIR;
-// Beyond this many entries a directory is scanned as before, so the
-// listing stays small.
-constexpr size_t kMostEntries = 100000;
+// Beyond this many entries a directory is scanned as before, so that the
+// listing stays under 64 MiB (8 to 16 bytes an entry).
+constexpr size_t kMostEntries = 4000000;
 // A smaller directory (by the size the host gives it, some hundred entries)
 // is scanned as before: cheap, and it holds no descriptor for a listing.
 constexpr off_t kLargeDirectory = 16 * 1024;
@@ -46,11 +43,17 @@ bool LocalFileSystem(int fd) {
   }
 }
 
-uint64_t UpperHash(std::string_view name) {
-  return std::hash<std::string>()(DosUpper(std::string(name)));
-}
-
 }  // namespace
+
+uint64_t DirectoryListing::UpperHash(std::string_view name) {
+  // FNV-1a over the bytes with a to z upper-cased, as DosUpper does.
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : name) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    hash = (hash ^ static_cast<unsigned char>(upper)) * 0x100000001B3ull;
+  }
+  return hash;
+}
 
 DirectoryListing::~DirectoryListing() {
   if (notices_ >= 0) close(notices_);
@@ -58,19 +61,16 @@ DirectoryListing::~DirectoryListing() {
 
 void DirectoryListing::Forget() {
   whole_ = false;
-  names_.clear();
+  names_.Clear();
   if (watch_ >= 0) inotify_rm_watch(notices_, watch_);
   watch_ = -1;
 }
 
-void DirectoryListing::Count(const char* name, int step) {
-  const uint64_t key = UpperHash(name);
-  if (step > 0) {
-    ++names_[key];
-    return;
-  }
-  auto found = names_.find(key);
-  if (found != names_.end() && --found->second == 0) names_.erase(found);
+void DirectoryListing::Count(std::string_view name, int step) {
+  if (step > 0)
+    names_.Add(UpperHash(name));
+  else
+    names_.Remove(UpperHash(name));
 }
 
 bool DirectoryListing::CatchUp() {
@@ -153,7 +153,7 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
       return Answer::kUnknown;
     }
   }
-  return names_.count(std::hash<std::string>()(upper)) != 0 ? Answer::kPresent : Answer::kAbsent;
+  return names_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
 }
 
 }  // namespace platform

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
+
+#include "platform/hash_multiset.h"
 
 namespace platform {
 
@@ -26,6 +28,9 @@ class DirectoryListing {
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
+  // Returns the hash of name upper-cased, as the listing keeps it.
+  static uint64_t UpperHash(std::string_view name);
+
   // Whether the directory `dir` (a path from the directory open as `at`, "."
   // for that one) holds an entry whose upper-cased name is `upper`. Lists
   // the directory when it is not the one listed last and has been looked
@@ -38,7 +43,7 @@ class DirectoryListing {
   bool List(int at, const std::string& dir, dev_t device, ino_t inode);
   // Applies the notices waiting; false when the listing is no longer whole.
   bool CatchUp();
-  void Count(const char* name, int step);
+  void Count(std::string_view name, int step);
   void Forget();
 
   int notices_ = -1;  // the notification descriptor
@@ -48,8 +53,8 @@ class DirectoryListing {
   ino_t inode_ = 0;
   // How often each large directory was looked into without a listing.
   std::map<std::pair<dev_t, ino_t>, int> looks_;
-  // Entries by the hash of their upper-cased name.
-  std::unordered_map<uint64_t, uint32_t> names_;
+  // The hashes of the entries' upper-cased names.
+  HashMultiset names_;
 };
 
 }  // namespace platform
