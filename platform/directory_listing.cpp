@@ -25,6 +25,15 @@ constexpr off_t kLargeDirectory = 16 * 1024;
 // file looks a few times and never pays for setting up the notices (and for
 // the host's wait when they are closed).
 constexpr int kLooksBeforeListing = 8;
+// A directory this large (by the size the host gives it, some tens of
+// thousands of entries) is listed at the first look: a scan of it costs as
+// much as the listing, and a run on one file looks several times.
+constexpr off_t kHugeDirectory = 1024 * 1024;
+// Trying this many bytes' worth of a huge directory's size in spellings
+// costs about as much as listing it (an entry takes some 20 to 40 bytes of
+// the size; a look for a missing name, about twice the time an entry's
+// reading takes).
+constexpr off_t kDirectoryBytesPerProbe = 64;
 // How many directories' looks are counted before the count starts again.
 constexpr size_t kDirectoriesCounted = 64;
 
@@ -41,6 +50,13 @@ bool LocalFileSystem(int fd) {
     default:
       return false;
   }
+}
+
+int Letters(const std::string& name) {
+  int letters = 0;
+  for (const char c : name)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+  return letters;
 }
 
 }  // namespace
@@ -144,9 +160,19 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     return Answer::kUnknown;
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
   if (same && !CatchUp()) Forget();
+  if ((!whole_ || !same) && info.st_size >= kHugeDirectory &&
+      Letters(upper) <= kMostProbedLetters) {
+    // Until the spellings tried cost about what a listing does: a long
+    // batch lists the directory once.
+    int64_t& tried = probes_[{info.st_dev, info.st_ino}];
+    tried += int64_t{1} << Letters(upper);
+    if (tried < info.st_size / kDirectoryBytesPerProbe) return Answer::kProbe;
+  }
   if (!whole_ || !same) {
     if (looks_.size() > kDirectoriesCounted) looks_.clear();
-    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing) return Answer::kUnknown;
+    if (probes_.size() > kDirectoriesCounted) probes_.clear();
+    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing && info.st_size < kHugeDirectory)
+      return Answer::kUnknown;
     if (!List(at, dir, info.st_dev, info.st_ino)) return Answer::kUnknown;
     if (!CatchUp()) {
       Forget();

@@ -15,12 +15,17 @@
 
 namespace platform {
 
+// A name with at most this many letters has at most 256 spellings that
+// differ in case only.
+constexpr int kMostProbedLetters = 8;
+
 class DirectoryListing {
  public:
   enum class Answer {
     kAbsent,   // no entry has this name without regard to case
     kPresent,  // an entry may have it: the caller scans for its spelling
     kUnknown,  // no listing could be kept here: the caller scans
+    kProbe,    // a huge directory and few spellings: the caller tries each
   };
 
   DirectoryListing() = default;
@@ -35,7 +40,9 @@ class DirectoryListing {
   // for that one) holds an entry whose upper-cased name is `upper`. Lists
   // the directory when it is not the one listed last and has been looked
   // into often. Only large directories on local file systems are listed,
-  // where every change is noticed.
+  // where every change is noticed. In a huge directory not listed already,
+  // a name of few letters (kMostProbedLetters) is kProbe: trying each of
+  // its spellings costs less than reading the directory.
   Answer Holds(int at, const std::string& dir, const std::string& upper);
 
  private:
@@ -53,6 +60,8 @@ class DirectoryListing {
   ino_t inode_ = 0;
   // How often each large directory was looked into without a listing.
   std::map<std::pair<dev_t, ino_t>, int> looks_;
+  // How many spellings were tried in each huge directory without a listing.
+  std::map<std::pair<dev_t, ino_t>, int64_t> probes_;
   // The hashes of the entries' upper-cased names.
   HashMultiset names_;
 };

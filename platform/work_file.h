@@ -15,9 +15,10 @@ namespace platform {
 
 // Refuses, as WorkFile's constructor does, an entry that DOS name already
 // names in directory, without making anything, so that a run refuses it
-// before it reads its input: throws that failure, else returns.
-void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                            const std::string& dos_name);
+// before it reads its input: throws that failure, else returns the host
+// name a new work file gets.
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name);
 
 class WorkFile {
  public:
@@ -26,8 +27,11 @@ class WorkFile {
   // existing entry of that name is never opened for writing: it is
   // kFileAlreadyOpen when it is a file open on one of channels (the input
   // itself), kPermissionDenied when a live run holds it, kFileAlreadyExists
-  // otherwise. Other refusals raise the host's failure.
-  WorkFile(const ChannelTable& channels, const Directory& directory, const std::string& dos_name);
+  // otherwise. Other refusals raise the host's failure. host_name, when
+  // given, is the name RefuseExistingWorkFile just gave: the first attempt
+  // takes it without looking again (a name taken meanwhile is looked at).
+  WorkFile(const ChannelTable& channels, const Directory& directory, const std::string& dos_name,
+           const std::string& host_name = "");
   // Removes the file unless it was kept.
   ~WorkFile();
   WorkFile(const WorkFile&) = delete;

@@ -85,7 +85,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const platform::FileStatus input = channels[kInput].Status();
   // An existing work file is refused before anything of the input is read.
   state.step = kStepOpenWork;
-  platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
   // So is an existing backup, as after an earlier run on the same file.
   state.step = kStepRenameInput;
   platform::RefuseExistingBackup(directory, platform::SplitDosName(backup_name).component);
@@ -95,7 +95,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
     platform::Fail(platform::FailureNumber::kBadFileMode);
   state.step = kStepOpenWork;
-  platform::WorkFile work(channels, directory, kWorkFile);
+  platform::WorkFile work(channels, directory, kWorkFile, work_name);
   channels.AttachOutput(kWork, work.fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
