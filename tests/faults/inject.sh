@@ -174,18 +174,21 @@ check_outcome() {
         cmp -s -n "$(stat -c %s "$dir/temp.dat")" "$dir/temp.dat" "$work/expected.bas" ||
           { echo "work file holds other text"; return; }
       fi
-      check_report "$out" "$log" "$errno" "$syscall" "$fallback"
+      check_report "$out" "$log" "$errno" "$syscall" "$fallback" "$persistent"
       ;;
     *) echo "exit status $status" ;;
   esac
 }
 
 check_report() {
-  local out=$1 log=$2 errno=$3 syscall=$4 fallback=${5:-no} report number
+  local out=$1 log=$2 errno=$3 syscall=$4 fallback=${5:-no} persistent=${6:-no} report number
   report=$(cat "$out"; echo x)
   report=${report%x}
   # Writes that keep failing take the report's own write with them.
-  [ -z "$report" ] && [ "$syscall" = write ] && grep -q 'write(1,.*(INJECTED)' "$log" && return
+  # (Under load strace may split the call's line in two: with every write
+  # failing, a write to standard output is enough.)
+  [ -z "$report" ] && [ "$syscall" = write ] && { grep -q 'write(1,.*(INJECTED)' "$log" ||
+    { [ "$persistent" = yes ] && grep -q 'write(1,' "$log"; }; } && return
   if [ -z "$report" ]; then
     # A failed existence test is "File Not Found", which prints nothing
     # without a terminal; it must come before the input is opened.
