@@ -89,8 +89,9 @@ int Worse(int first, int second) {
   FailHost(error, HostStep::kRename);
 }
 
-// Removes the second link to the input that is its backup.
-int RemoveBackupLink(int directory_fd, const Backup& backup) {
+// Removes the backup name while it names the input (a second link, or the
+// input moved there).
+int RemoveBackup(int directory_fd, const Backup& backup) {
   return RemoveIfNames(directory_fd, backup.backup_name.c_str(), backup.entry_device,
                        backup.entry_inode);
 }
@@ -98,7 +99,7 @@ int RemoveBackupLink(int directory_fd, const Backup& backup) {
 // Gives the input its own name back from the backup, or removes the second link.
 void UndoBackup(int directory_fd, const Backup& backup) {
   if (backup.linked)
-    RemoveBackupLink(directory_fd, backup);
+    RemoveBackup(directory_fd, backup);
   else
     RenameNoReplace(directory_fd, backup.backup_name, backup.input_name);
 }
@@ -127,7 +128,7 @@ void MoveToBackup(int directory_fd, const Backup& backup) {
 void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
   const int error = RenameNoReplace(directory_fd, work.name(), moved.input_name);
   if (error == EEXIST) {
-    RemoveBackupLink(directory_fd, moved);
+    RemoveBackup(directory_fd, moved);
     Fail(kPathFileAccessError);
   }
   if (error != 0) {
@@ -250,7 +251,7 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
   if (ExchangeNames(at, work, backup)) return;
   // No exchange on this file system: the link goes, and the input moves to
   // its backup name instead.
-  if (const int error = RemoveBackupLink(at, backup); error != 0) FailLook(error);
+  if (const int error = RemoveBackup(at, backup); error != 0) FailLook(error);
   Backup moved = backup;
   moved.linked = false;
   MoveToBackup(at, moved);
