@@ -88,8 +88,8 @@ class Terminal {
 // its modes without being stopped (SIGTTIN, SIGTTOU).
 bool InTerminalForeground(int fd);
 
-// Resets the pen and shows the cursor on the terminal; for a SIGTERM or
-// SIGHUP handler, and async-signal-safe.
+// Resets the pen and shows the cursor on the terminal; for the ending
+// signals' handler, and async-signal-safe.
 void ResetTerminalPenOnSignal() noexcept;
 
 }  // namespace platform

@@ -25,7 +25,7 @@ using enum FailureNumber;
 // An entry that keeps vanishing while it is looked at is taken as existing.
 constexpr int kAttempts = 4;
 
-// The work file of the run in progress, for the SIGTERM/SIGHUP handler: plain
+// The work file of the run in progress, for the ending signals' handler: plain
 // fields, written before `armed` is set and read only while it is.
 struct SignalRecord {
   volatile sig_atomic_t armed;
@@ -116,6 +116,9 @@ WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
 
 WorkFile::~WorkFile() {
   if (!kept_) {
+    // An ending signal waits until the file is gone, so that neither it nor
+    // its private name on the way is left.
+    const SignalHold hold;
     Disarm();
     RemoveIfNames(directory_fd_, name_.c_str(), device_, inode_);
   }

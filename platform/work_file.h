@@ -1,6 +1,6 @@
 // The work file of one run: created new in the input's directory, private
 // and locked while the run writes it, and removed again by every ending of
-// the run that does not put it in place, SIGTERM and SIGHUP included.
+// the run that does not put it in place, every ending signal included.
 #pragma once
 
 #include <sys/stat.h>
