@@ -47,12 +47,18 @@ const std::string kSmall = "10 PRINT 1 ' one\r\n";
 // big.bas among files, the others small.
 class LongRun {
  public:
-  explicit LongRun(const std::vector<std::string>& files = {"big.bas"}, int64_t blocks = kBlocks) {
+  explicit LongRun(const std::vector<std::string>& files = {"big.bas"}) {
     for (const std::string& file : files)
       if (file != "big.bas") WriteFile(dir / file, kSmall);
-    WriteRepeated(dir / "big.bas", kBlock, blocks * kBlock.size());
+    WriteRepeated(dir / "big.bas", kBlock, kBlocks * kBlock.size());
     digest = FileDigest(dir / "big.bas");
     child = std::make_unique<PtyChild>(dir.path(), files);
+  }
+  // big.bas as a second link of master, whose digest is given: many runs on
+  // one large input without writing it each time.
+  LongRun(const std::string& master, uint64_t master_digest) : digest(master_digest) {
+    if (link(master.c_str(), (dir / "big.bas").c_str()) != 0) return;
+    child = std::make_unique<PtyChild>(dir.path(), std::vector<std::string>{"big.bas"});
   }
   // True once the run is in the middle of its work file, stopped there so
   // that it cannot end before the test has acted; Resume lets it go on.
@@ -129,16 +135,27 @@ TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
                               SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGABRT,
                               SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP};
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
-  constexpr int64_t kSmallerBlocks = (40 << 20) / 50;  // about 40 MB
+  TempDir masters;
+  const std::string master = masters / "big.bas";
+  WriteRepeated(master, kBlock, kBlocks * kBlock.size());
+  const uint64_t digest = FileDigest(master);
+  struct stat before = {};
+  ASSERT_EQ(stat(master.c_str(), &before), 0);
   for (const int number : signals) {
     const std::string what = std::string(strsignal(number)) + " (" + std::to_string(number) + ")";
-    LongRun run({"big.bas"}, kSmallerBlocks);
-    ASSERT_TRUE(run.child->started());
+    LongRun run(master, digest);
+    ASSERT_TRUE(run.child != nullptr && run.child->started()) << what;
     ASSERT_TRUE(run.ReachMiddle()) << what << ": the run ended before the signal";
     kill(run.child->pid(), number);
     run.Resume();
     EXPECT_EQ(run.child->Wait(30), 128 + number) << what;
-    EXPECT_EQ(FileDigest(run.dir / "big.bas"), run.digest) << what;
+    // The input is the master's link still, its bytes never written.
+    struct stat now = {};
+    EXPECT_EQ(stat((run.dir / "big.bas").c_str(), &now), 0) << what;
+    EXPECT_EQ(now.st_ino, before.st_ino) << what;
+    EXPECT_EQ(now.st_size, before.st_size) << what;
+    EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << what;
+    EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec) << what;
     EXPECT_EQ(Names(run.dir.path()), std::vector<std::string>{"big.bas"}) << what;
     const termios after = run.child->Modes();
     EXPECT_NE(after.c_lflag & ECHO, 0u) << what;
