@@ -456,16 +456,55 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
+// How the input is named or held.
+enum class InputKind { kPlain, kSymbolicLink, kLockedByAnother };
+
 // How the swap is taken, and where strace holds it for a second.
 struct SwapPath {
   const char* what;
-  const char* strace;
+  std::function<std::string(InputKind)> strace;
   // Whether the run is held at the step the race falls into.
   std::function<bool(const TempDir&)> held;
 };
 
-// How the input is named or held.
-enum class InputKind { kPlain, kSymbolicLink, kLockedByAnother };
+// Makes prog.bas of that kind in dir (a link to real.bas, or a file); the
+// descriptor that holds a lock on it for kLockedByAnother, or -1.
+int MakeInput(const TempDir& dir, InputKind kind) {
+  if (kind == InputKind::kSymbolicLink) {
+    WriteFile(dir / "real.bas", kText);
+    if (symlink("real.bas", (dir / "prog.bas").c_str()) != 0) return -1;
+  } else {
+    WriteFile(dir / "prog.bas", kText);
+  }
+  if (kind != InputKind::kLockedByAnother) return -1;
+  const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
+  flock(held, LOCK_SH);
+  return held;
+}
+
+// Where names cannot be exchanged (strace refuses the exchange) the input
+// moves to its backup name and the work file is renamed onto the input's
+// name: the strace arguments that also hold the first look after the move
+// for a second, found from a run on an input of that kind.
+std::string HoldAfterTheMove(InputKind kind) {
+  TempDir dir;
+  const int held = MakeInput(dir, kind);
+  const std::string log = dir / "calls.log";
+  const std::string no_exchange = "-e inject=renameat2:error=EINVAL:when=1";
+  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log + "' -e trace=newfstatat,renameat2 " +
+        no_exchange + " " + KLOVET_BINARY + " prog.bas </dev/null >/dev/null");
+  if (held >= 0) close(held);
+  const std::string calls = ReadFile(log);
+  // Only the move of the input has the backup name as its target.
+  const size_t moved = calls.find("\"prog.bak\", RENAME_NOREPLACE) = 0");
+  int looks = 0;
+  for (size_t at = calls.find("newfstatat("); at != std::string::npos;
+       at = calls.find("newfstatat(", at + 1)) {
+    ++looks;
+    if (moved != std::string::npos && at > moved) break;
+  }
+  return no_exchange + " -e inject=newfstatat:delay_enter=1000000:when=" + std::to_string(looks);
+}
 
 struct SwapRace {
   const char* what;
@@ -475,18 +514,24 @@ struct SwapRace {
 TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
   // strace holds one rename of the swap for a second; meanwhile a third
   // user's file is renamed to temp.dat, or an editor saves over the input by
-  // renaming a new file onto its name. On either path of the swap (names
-  // exchanged; no links, so the input is moved to its backup name and the
-  // work file renamed onto a free name) and for a symbolic-link input and an
-  // input another holds a lock on alike, nothing is lost: the third user's
-  // file keeps temp.dat, the new save keeps the input's name, and the run
-  // ends with "Path/File access error" with no backup of its own.
+  // renaming a new file onto its name. On every path of the swap (names
+  // exchanged; no links or no exchange, so the input is moved to its backup
+  // name and the work file renamed onto a free name) and for a
+  // symbolic-link input and an input another holds a lock on alike, nothing is lost: the third
+  // user's file keeps temp.dat, the new save keeps the input's name, and the run ends with
+  // "Path/File access error" with no backup of its own.
   if (!HaveStrace()) GTEST_SKIP() << "needs strace";
   const SwapPath paths[] = {
-      {"names exchanged", "-e inject=renameat2:delay_enter=1000000:when=1",
+      {"names exchanged",
+       [](InputKind) { return std::string("-e inject=renameat2:delay_enter=1000000:when=1"); },
        [](const TempDir& d) { return Exists(d / "prog.bak"); }},
       {"no links: renamed onto a free name",
-       "-e inject=linkat:error=EPERM:when=2 -e inject=renameat2:delay_enter=1000000:when=2",
+       [](InputKind) {
+         return "-e inject=linkat:error=EPERM:when=2 "
+                "-e inject=renameat2:delay_enter=1000000:when=2";
+       },
+       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
+      {"no exchange: renamed onto a free name", HoldAfterTheMove,
        [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
   };
   const InputKind kinds[] = {InputKind::kPlain, InputKind::kSymbolicLink,
@@ -501,23 +546,15 @@ TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
                                   : kind == InputKind::kSymbolicLink ? "symbolic link"
                                                                      : "locked input") +
                                  ", " + race.what;
+        const std::string strace = path.strace(kind);
         TempDir dir;
         std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
-        if (kind == InputKind::kSymbolicLink) {
-          WriteFile(dir / "real.bas", kText);
-          ASSERT_EQ(symlink("real.bas", (dir / "prog.bas").c_str()), 0);
-          names.push_back("real.bas");
-        } else {
-          WriteFile(dir / "prog.bas", kText);
-        }
-        const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
-        if (kind == InputKind::kLockedByAnother) {
-          ASSERT_EQ(flock(held, LOCK_SH), 0);
-        }
+        if (kind == InputKind::kSymbolicLink) names.push_back("real.bas");
+        const int held = MakeInput(dir, kind);
         WriteFile(dir / "theirs", race.new_save ? "10 PRINT \"NEW\"\r\n" : "their text\r\n");
         if (geteuid() == 0) chown((dir / "theirs").c_str(), kOther, kOther);
         const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
-                                    path.strace + " " + KLOVET_BINARY +
+                                    strace + " " + KLOVET_BINARY +
                                     " prog.bas </dev/null >out.txt; echo $? >status.txt";
         std::thread run([&command] { Shell(command); });
         bool caught = false;
@@ -526,7 +563,7 @@ TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
         EXPECT_TRUE(caught) << what;
         rename((dir / "theirs").c_str(), (dir / (race.new_save ? "prog.bas" : "temp.dat")).c_str());
         run.join();
-        close(held);
+        if (held >= 0) close(held);
         EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << what;
         EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << what;
         if (race.new_save) {
