@@ -15,7 +15,6 @@
 #include "strip/saved_format.h"
 #include "strip/status_display.h"
 #include "strip/steps.h"
-#include "strip/typed_name.h"
 
 namespace strip {
 namespace {
@@ -52,16 +51,14 @@ LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels, 
   return counts;
 }
 
-// Backup first, spelt like the input's host name, then the filtered text
-// under the input's name; the input's bytes keep a name of their own
+// Backup first, under backup_name as spelt, then the filtered text under the
+// input's name (DOS component); the input's bytes keep a name of their own
 // whatever fails on the way.
-void SwapFiles(const platform::Directory& directory, RunState& state, const std::string& file_name,
-               const platform::FileStatus& input, platform::WorkFile& work) {
+void SwapFiles(const platform::Directory& directory, RunState& state, const std::string& component,
+               const platform::FileStatus& input, const std::string& backup_name,
+               platform::WorkFile& work) {
   platform::SignalHold hold;
   state.step = kStepRenameInput;
-  const std::string component = platform::SplitDosName(file_name).component;
-  const std::string backup_name =
-      BackupName(directory.Find(component, platform::HostStep::kRename).path);
   const platform::Backup backup =
       platform::MakeBackup(directory, component, input, backup_name, work);
   state.step = kStepRenameWork;
@@ -73,9 +70,9 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
         const std::string& argument, CommentMode mode) {
   state = RunState{};
-  // The screen shows the name in upper case; the host is asked for the
-  // spelling as typed first.
-  const std::string file_name = NameAsTyped(argument);
+  // The argument is the name whole, every byte as typed; the screen shows
+  // it in upper case, and the host is asked for the spelling as typed first.
+  const std::string& file_name = argument;
   display.DrawStartScreen(platform::DosUpper(file_name), Today());
   state.step = kStepFindFile;
   if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {
@@ -85,18 +82,25 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   state.step = kStepOpenInput;
   // Every name of the run is taken in the input's directory, opened once.
   const platform::Directory directory(channels.names(), file_name);
-  channels.OpenInput(kInput, directory, platform::SplitDosName(file_name).component);
+  const std::string component = platform::SplitDosName(file_name).component;
+  channels.OpenInput(kInput, directory, component);
   const platform::FileStatus input = channels[kInput].Status();
+  // The backup is spelt like the input's name on the host.
+  const std::string backup_name =
+      BackupName(directory.Find(component, platform::HostStep::kOpenInput).path);
   // An existing work file is refused before anything of the input is read.
   state.step = kStepOpenWork;
-  platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  // So is an existing backup, as after an earlier run on the same file.
+  state.step = kStepRenameInput;
+  platform::RefuseExistingBackup(directory, backup_name);
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
   if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
     platform::Fail(platform::FailureNumber::kBadFileMode);
   state.step = kStepOpenWork;
-  platform::WorkFile work(channels, directory, kWorkFile);
+  platform::WorkFile work(channels, directory, kWorkFile, work_name);
   channels.AttachOutput(kWork, work.fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
@@ -111,7 +115,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   // the way.
   platform::CopyAttributes(channels[kInput].fd(), work.fd());
   channels.CloseAll();
-  SwapFiles(directory, state, file_name, input, work);
+  SwapFiles(directory, state, component, input, backup_name, work);
   return kCompleted;
 }
 
