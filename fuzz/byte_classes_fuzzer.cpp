@@ -44,6 +44,8 @@ void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const Byte
   Require(Bit(c.data, i) == (lower(i) == 'd' && lower(i + 1) == 'a' && lower(i + 2) == 't' &&
                              lower(i + 3) == 'a'),
           "DATA in any case");
+  Require(Bit(c.rems, i) == (lower(i) == 'r' && lower(i + 1) == 'e' && lower(i + 2) == 'm'),
+          "REM in any case");
 }
 
 }  // namespace

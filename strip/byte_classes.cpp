@@ -48,6 +48,7 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     if (Lower(c) == 'd' && Lower(at(i + 1)) == 'a' && Lower(at(i + 2)) == 't' &&
         Lower(at(i + 3)) == 'a')
       out.data |= bit;
+    if (Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm') out.rems |= bit;
   }
 }
 
@@ -91,13 +92,15 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
   ByteClasses& tail = into[last / 64];
   const uint64_t keep = last % 64 == 63 ? ~uint64_t{0} : (Bit(last) << 1) - 1;
   for (uint64_t* mask : {&tail.ends, &tail.unusual, &tail.markers, &tail.apostrophes, &tail.quotes,
-                         &tail.spaces, &tail.letters, &tail.data, &tail.colons})
+                         &tail.spaces, &tail.letters, &tail.data, &tail.colons, &tail.rems})
     *mask &= keep;
   tail.markers &= ~Bit(last);
   if (data[last] == kReturn) tail.unusual |= Bit(last);
-  // "DATA" needs three bytes after its first one.
-  for (size_t back = 0; back < 3 && back <= last; ++back)
+  // "DATA" needs three bytes after its first one, "REM" two.
+  for (size_t back = 0; back < 3 && back <= last; ++back) {
     into[(last - back) / 64].data &= ~Bit(last - back);
+    if (back < 2) into[(last - back) / 64].rems &= ~Bit(last - back);
+  }
 }
 
 // Writes bits as part index of mask, each part as wide as bits (part 0 the
@@ -128,7 +131,7 @@ inline __m128i Splat16(char c) {
 // The bytes the vectors are compared with, each in all 16 places.
 struct Splats16 {
   __m128i cr, lf, nul, ctrl_z, apostrophe, quote, blank, tab, case_bit, letter_offset, letter_bound,
-      d, a, t, colon;
+      d, a, t, colon, r, e, m;
 };
 
 inline Splats16 MakeSplats16() {
@@ -146,7 +149,10 @@ inline Splats16 MakeSplats16() {
           Splat16('d'),
           Splat16('a'),
           Splat16('t'),
-          Splat16(kColon)};
+          Splat16(kColon),
+          Splat16('r'),
+          Splat16('e'),
+          Splat16('m')};
 }
 
 // Stores the classes of the 16 bytes at p as the given quarter of out, all
@@ -174,12 +180,17 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
   // Lower-cased letters moved to the bottom of the signed range: one compare.
   const __m128i shifted = _mm_add_epi8(lower, k.letter_offset);
   StorePart(out.letters, quarter, Bits16(_mm_cmpgt_epi8(k.letter_bound, shifted)));
+  const __m128i second = _mm_or_si128(after, k.case_bit);
+  const __m128i third = _mm_or_si128(Load16(p + 2), k.case_bit);
   const __m128i data =
-      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.d),
-                                  _mm_cmpeq_epi8(_mm_or_si128(after, k.case_bit), k.a)),
-                    _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Load16(p + 2), k.case_bit), k.t),
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.d), _mm_cmpeq_epi8(second, k.a)),
+                    _mm_and_si128(_mm_cmpeq_epi8(third, k.t),
                                   _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
   StorePart(out.data, quarter, Bits16(data));
+  const __m128i rems = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
+      _mm_cmpeq_epi8(third, k.m));
+  StorePart(out.rems, quarter, Bits16(rems));
   return quotes;
 }
 
@@ -212,7 +223,8 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 // The bytes the vectors are compared with, each in all 32 places.
 struct Splats32 {
-  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon;
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon, r,
+      e, m;
   // Looked up by the low four bits of a byte: the byte itself where it is
   // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
   __m256i stops, spaces;
@@ -251,6 +263,9 @@ struct Splats32 {
           Splat32('a'),
           Splat32('t'),
           Splat32(kColon),
+          Splat32('r'),
+          Splat32('e'),
+          Splat32('m'),
           Table32(kNul, none, kCtrlZ),
           Table32(kBlank, kTab, none)};
 }
@@ -284,12 +299,17 @@ struct Splats32 {
   // Lower-cased letters moved to the bottom of the signed range: one compare.
   const __m256i shifted = _mm256_add_epi8(lower, k.letter_offset);
   StorePart(out.letters, half, Bits32(_mm256_cmpgt_epi8(k.letter_bound, shifted)));
+  const __m256i second = _mm256_or_si256(after, k.case_bit);
+  const __m256i third = _mm256_or_si256(Load32(p + 2), k.case_bit);
   const __m256i data = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d),
-                       _mm256_cmpeq_epi8(_mm256_or_si256(after, k.case_bit), k.a)),
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 2), k.case_bit), k.t),
+      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d), _mm256_cmpeq_epi8(second, k.a)),
+      _mm256_and_si256(_mm256_cmpeq_epi8(third, k.t),
                        _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
   StorePart(out.data, half, Bits32(data));
+  const __m256i rems = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.r), _mm256_cmpeq_epi8(second, k.e)),
+      _mm256_cmpeq_epi8(third, k.m));
+  StorePart(out.rems, half, Bits32(rems));
   return quotes;
 }
 
@@ -397,6 +417,7 @@ static_assert(ControlsAndSpacesHold());
   const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
                 quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
                 a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), colon = Splat64(kColon),
+                r = Splat64('r'), e = Splat64('e'), m = Splat64('m'),
                 last_letter = Splat64(LetterOffset('z')),
                 controls_and_spaces = _mm512_loadu_si512(kControlsAndSpaces.data());
   __m128i ones = _mm_set1_epi8(-1);
@@ -428,10 +449,14 @@ static_assert(ControlsAndSpacesHold());
     out.quotes = quotes;
     out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));
     out.letters = _cvtmask64_u64(_mm512_cmple_epu8_mask(offset, last_letter));
+    const __m512i second = _mm512_or_si512(after, case_bit), third = LoadLower64(p + 2, case_bit);
     __mmask64 words = _mm512_cmpeq_epi8_mask(lower, d);
-    words = _mm512_mask_cmpeq_epi8_mask(words, _mm512_or_si512(after, case_bit), a);
-    words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 2, case_bit), t);
+    words = _mm512_mask_cmpeq_epi8_mask(words, second, a);
+    words = _mm512_mask_cmpeq_epi8_mask(words, third, t);
     out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
+    __mmask64 rems = _mm512_cmpeq_epi8_mask(lower, r);
+    rems = _mm512_mask_cmpeq_epi8_mask(rems, second, e);
+    out.rems = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(rems, third, m));
     const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);

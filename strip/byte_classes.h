@@ -22,6 +22,7 @@ struct ByteClasses {
   uint64_t data;         // the first byte of "DATA", in any case
   uint64_t quoted;       // an odd number of quotes from the buffer's start through this byte
   uint64_t colons;       // :
+  uint64_t rems;         // the first byte of "REM", in any case
 };
 
 // How many bytes a classified buffer must have readable before and after

@@ -28,6 +28,7 @@ constexpr Field kLetters = &ByteClasses::letters;
 constexpr Field kData = &ByteClasses::data;
 constexpr Field kQuoted = &ByteClasses::quoted;
 constexpr Field kColons = &ByteClasses::colons;
+constexpr Field kRems = &ByteClasses::rems;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -130,19 +131,19 @@ class Scan {
   }
 
   // The first byte at or after from, the start of a line, that the loop
-  // must look at, or size: a comment's apostrophe (in field comments)
-  // outside quoted text, an unusual byte or end, or the end of a line with an
-  // odd number of quotes, after which the next line starts outside quoted
-  // text again. Until such an end, the parity of the quotes since the
+  // must look at, or size: where a comment may start (in field comments or
+  // also) outside quoted text, an unusual byte or end, or the end of a line
+  // with an odd number of quotes, after which the next line starts outside
+  // quoted text again. Until such an end, the parity of the quotes since the
   // buffer's start differs from that since the line's start by the parity
   // before from.
-  size_t NextEvent(Field comments, size_t from) const {
+  size_t NextEvent(Field comments, Field also, size_t from) const {
     if (from >= size_) return size_;
     const uint64_t flip = from > 0 && Has(kQuoted, from - 1) ? ~uint64_t{0} : 0;
     auto events = [&](size_t w) {
       const ByteClasses& block = c_[w];
       const uint64_t quoted = block.quoted ^ flip;
-      return (block.*comments & ~quoted) | block.unusual | (block.ends & quoted);
+      return ((block.*comments | block.*also) & ~quoted) | block.unusual | (block.ends & quoted);
     };
     // Two blocks at a time: most events lie within the next 128 bytes, and
     // the loop's end is then not a branch on where.
@@ -163,12 +164,6 @@ class Scan {
     }
   }
 
-  // The first letter at or after from, where one follows in the buffer.
-  size_t FirstLetter(size_t from) const {
-    const uint64_t letters = Ahead(kLetters, from);
-    if (letters != 0) return from + static_cast<size_t>(__builtin_ctzll(letters));
-    return Next(kLetters, from);
-  }
   // The end of the code [start, at) without the blanks and TABs at its end.
   size_t TrimmedEnd(size_t start, size_t at) const {
     const size_t reach = at - start;
@@ -197,22 +192,18 @@ class Scan {
 
   enum class Code { kWords, kBlank, kOther };
 
-  // What --all needs of a code part [a, b) besides its kind: whether it
-  // holds a colon, where its first letter is, and its end without the
-  // blanks and TABs at its end. A part of up to 64 bytes is answered from
-  // the one window that gives its kind.
+  // What --all needs of a code part [a, b): its kind and its end without
+  // the blanks and TABs at its end. A part of up to 64 bytes is answered
+  // from one window.
   struct Part {
     Code code;
-    bool colon;
-    size_t first_letter;  // a letter's position, where the part has one
     size_t trimmed_end;
   };
   [[gnu::always_inline]] Part PartOf(size_t a, size_t b) const {
     if (b - a > 64) [[unlikely]]
-      return {CodeOf(a, b), Any(kColons, a, b), FirstLetter(a), TrimmedEnd(a, b)};
+      return {CodeOf(a, b), TrimmedEnd(a, b)};
     const Window part = WindowOf(a, b);
-    return {KindOf(part.data, part.letters, part.others), (Ahead(kColons, a) & Low(b - a)) != 0,
-            a + static_cast<size_t>(std::countr_zero(part.letters)),
+    return {KindOf(part.data, part.letters, part.others),
             a + 64 - static_cast<size_t>(std::countl_zero(part.others))};
   }
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
@@ -263,17 +254,6 @@ class Scan {
 bool IsNameByte(char c) {
   const char upper = static_cast<char>(c & ~0x20);
   return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
-}
-
-// Whether the three bytes at p are R, E, M in any case.
-// Read as one word and compared at once: whether a line holds REM is as good
-// as random, and each byte's test would be a branch.
-bool IsRem(const char* p) {
-  const uint32_t word = static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
-                        static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-                        static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16;
-  constexpr uint32_t kRem = 'R' | 'E' << 8 | 'M' << 16;
-  return (word & 0xDFDFDF) == kRem;
 }
 
 }  // namespace
@@ -347,11 +327,13 @@ template <CommentMode mode>
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
+  // Under --all a comment may start at an apostrophe or at a REM.
   constexpr Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
+  constexpr Field also = mode == CommentMode::kAll ? kRems : kMarkers;
   for (;;) {
     // Lines without a comment outside quoted text or an unusual byte are
     // kept as they stand.
-    const size_t event = scan.NextEvent(comments, pos);
+    const size_t event = scan.NextEvent(comments, also, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
       stop = last_end == kNone ? pos : last_end + 2;
@@ -375,46 +357,57 @@ template <CommentMode mode>
     const size_t marker = event;
     pos = end + 2;
     if constexpr (mode == CommentMode::kAll) {
+      // The first REM or apostrophe outside quotes: no REM statement and no
+      // apostrophe comment stands before it.
+      const bool rem = base[marker] != kApostrophe;
+      const size_t remark = marker + Choose(rem, 3, 1);
       // A comment that begins with "$", blanks skipped, is a metacommand.
       // Its first two bytes settle it without a branch for all but those
       // that begin with two blanks (the line's CR LF lies after it).
-      const char first = base[marker + 1], second = base[marker + 2];
+      const char first = base[remark], second = base[remark + 1];
       bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
       if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
-        size_t after = marker + 3;
+        size_t after = remark + 2;
         while (after < end && base[after] == kBlank) ++after;
         metacommand = after < end && base[after] == kMetacommand;
       }
       const Scan::Part part = scan.PartOf(start, marker);
       const Scan::Code code = part.code;
-      if (metacommand && code == Scan::Code::kBlank) {
-        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
-        result.last_dropped = false;
-        continue;
-      }
-      if (metacommand || code == Scan::Code::kOther) {
-        if (!metacommand && one_data_statement(start, end))
-          result.last_dropped = false;
-        else
+      if (rem) {
+        // A REM statement: not a name, and at the line's start or after a
+        // colon (outside quotes, as the REM is). A line number before it,
+        // and a REM that is none, are left to the exact rule.
+        const bool statement =
+            !ContinuesName(first) &&
+            (code == Scan::Code::kBlank ||
+             (code == Scan::Code::kWords && scan.Has(kColons, part.trimmed_end - 1)));
+        if (!statement) {
           exactly(start, end);
-        continue;
+          continue;
+        }
+        if (metacommand) {
+          // REM $DYNAMIC stays whole.
+          result.last_dropped = false;
+          continue;
+        }
+      } else {
+        if (metacommand && code == Scan::Code::kBlank) {
+          // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
+          result.last_dropped = false;
+          continue;
+        }
+        if (metacommand || code == Scan::Code::kOther) {
+          if (!metacommand && one_data_statement(start, end))
+            result.last_dropped = false;
+          else
+            exactly(start, end);
+          continue;
+        }
       }
+      // Cut before the comment and the blanks and TABs before it, or
+      // dropped. No DATA and no REM stands in a code part of words, so the
+      // first apostrophe starts the comment also after a colon.
       const bool cut = code == Scan::Code::kWords;
-      // A second statement is left to the exact rule. A REM statement begins
-      // at the first letter; a line that is one is kept whole. Both are
-      // looked for in every line, which costs less than a mispredicted
-      // branch on whether it is cut.
-      const bool colon = part.colon;
-      const bool rem = IsRem(base + part.first_letter);
-      if (cut & (colon | rem)) {
-        if (!colon && IsRemStatement(span(start, end)))
-          result.last_dropped = false;
-        else
-          exactly(start, end);
-        continue;
-      }
-      // Cut before the apostrophe and the blanks and TABs before it, or
-      // dropped.
       const size_t kept = Choose(cut, part.trimmed_end, start);
       out.WriteFromInput(base + run, kept - run, cut);
       run = pos;

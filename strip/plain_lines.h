@@ -1,7 +1,7 @@
 // The whole CR LF lines of a read buffer, filtered a buffer at a time: the
-// common ones settled from the byte classes alone (no marker; a marker after
-// a code part that holds a letter and no "DATA", or only blanks and TABs),
-// every other one through the exact line rule in place. Runs of kept lines
+// common ones settled from the byte classes alone (no comment; a comment
+// after a code part that holds a letter and no "DATA", or only blanks and
+// TABs), every other one through the exact line rule in place. Runs of kept lines
 // go out in one piece.
 #pragma once
 
@@ -44,9 +44,11 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // Filters the lines at the start of bytes, by mode, until the first one
 // with an unusual byte or line end (NUL, Ctrl-Z, a lone CR or LF) or one
 // that does not end inside the buffer, and writes what they leave to out.
-// Under --all the masks settle a first apostrophe outside quotes after a
-// code part that holds a letter, no "DATA", no colon and no REM (cut, its
-// trailing blanks and TABs gone) or after only blanks and TABs (dropped).
+// Under --all the masks settle the first apostrophe or REM outside quotes:
+// an apostrophe after a code part that holds a letter and no "DATA" (cut,
+// its trailing blanks and TABs gone) or after only blanks and TABs
+// (dropped), and a REM statement after such a code part that ends with a
+// colon (cut after the colon) or after only blanks and TABs (dropped).
 // Throws what the write throws.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);

@@ -57,14 +57,19 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
+    {"A\r\nB\rC\nD",
+     {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0, 0}},
     {std::string("\n\0\x1a\r", 4),
-     {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0}},
+     {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '",
+     {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0, 0}},
     {"\"x\" \t data Dat",
      {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
-      Bits({0, 1}), 0}},
-    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5})}},
+      Bits({0, 1}), 0, 0}},
+    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5}), 0}},
+    {"rEm REMREM Re",
+     {0, 0, 0, 0, 0, Bits({3, 10}), Bits({0, 1, 2, 4, 5, 6, 7, 8, 9, 11, 12}), 0, 0, 0,
+      Bits({0, 4, 7})}},
 };
 
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
@@ -81,6 +86,7 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.data, c.classes.data) << c.text;
       EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
       EXPECT_EQ(got.colons, c.classes.colons) << c.text;
+      EXPECT_EQ(got.rems, c.classes.rems) << c.text;
     }
   // Across blocks: a CR LF split between two, a marker on a block's edge.
   const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
@@ -96,7 +102,8 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
 bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
   return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
          a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
-         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted && a.colons == b.colons;
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted &&
+         a.colons == b.colons && a.rems == b.rems;
 }
 
 // Pairs and words split between two blocks, buffers that end inside one,
@@ -115,6 +122,9 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x63 + " ' \"",
       x62 + "DAT",
       x62 + "DA",
+      x62 + "rEm",
+      x62 + "RE",
+      x63 + "R",
       x63 + ":",
       x63 + "\r",
       x63 + "\"" + x62 + "\"\"' x",
@@ -166,9 +176,19 @@ const BufferCase kBufferCases[] = {
     {"A\r\n'col\r\nB\r\n", "A\r\nB\r\n", 12, kAll},
     {"X = 1 'c\r\nNEXT'c\r\n  'c\r\n", "X = 1\r\nNEXT\r\n", 24, kAll},
     {"PRINT \"it's\" 'c\r\nB\r\n", "PRINT \"it's\"\r\nB\r\n", 20, kAll},
-    {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nREM it's ' x\r\nB\r\n", 20, kAll},
-    {"A\r\nX: REM it's\r\nB\r\n", "A\r\nX: REM it's\r\nB\r\n", 19, kAll},  // a second statement
-    {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},    // not quite a REM
+    {"X: Y 'c\r\nB\r\n", "X: Y\r\nB\r\n", 12, kAll},  // a second statement
+    // REM statements under --all.
+    {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nB\r\n", 20, kAll},
+    {"A\r\n  rem-----\r\nB\r\n", "A\r\nB\r\n", 18, kAll},
+    {"A\r\nX: REM it's\r\nB\r\n", "A\r\nX:\r\nB\r\n", 19, kAll},
+    {"PRINT \"REM\": REM x\r\n", "PRINT \"REM\":\r\n", 20, kAll},
+    {"A\r\n10 REM x\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 16, kAll},  // a line number
+    {"A\r\nREM $DYNAMIC\r\nB\r\n", "A\r\nREM $DYNAMIC\r\nB\r\n", 20, kAll},
+    // Not REM statements.
+    {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},
+    {"REMAIN = 1\r\nPREM = 1 'c\r\n", "REMAIN = 1\r\nPREM = 1\r\n", 25, kAll},
+    {"IF X THEN REM it's\r\nB\r\n", "IF X THEN REM it\r\nB\r\n", 23, kAll},
+    {"PRINT \"REM x\r\n", "PRINT \"REM x\r\n", 14, kAll},
     {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},                // a line number
     {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},        // DATA
     {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n' $INCLUDE: 'x'\r\nB\r\n", 23, kAll},
@@ -237,7 +257,12 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "X = YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY 'c\r\n",
       "                                                                      ' c\r\n",
       "A = 1                                                                      : REM it's\r\n",
-      "B = 2                                                                      \t ' c\r\n"};
+      "B = 2                                                                      \t ' c\r\n",
+      // REM statements, and REM that is none.
+      "REM Written 1989\r\n", "   rem x ' y\r\n", "10 REM x\r\n", "X = 1: REM c\r\n",
+      "REMAIN = 1 'c\r\n", "REM $DYNAMIC\r\n", "IF X THEN REM it's\r\n", "PREMIUM = 1\r\n",
+      "DATA a, REM b\r\n", "                                                                REM x\r\n",
+      "X = 1:                                                              REM x\r\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
