@@ -25,7 +25,7 @@ constexpr char Lower(char c) {
 }
 
 // Byte by byte, with the bytes outside [0, size) as none of the classes.
-void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
+void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool with_rems) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) into[block] = ByteClasses{};
   auto at = [&](size_t i) { return i < size ? data[i] : '\xff'; };
   for (size_t i = 0; i < size; ++i) {
@@ -48,7 +48,8 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     if (Lower(c) == 'd' && Lower(at(i + 1)) == 'a' && Lower(at(i + 2)) == 't' &&
         Lower(at(i + 3)) == 'a')
       out.data |= bit;
-    if (Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm') out.rems |= bit;
+    if (with_rems && Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm')
+      out.rems |= bit;
   }
 }
 
@@ -156,7 +157,8 @@ inline Splats16 MakeSplats16() {
 }
 
 // Stores the classes of the 16 bytes at p as the given quarter of out, all
-// but the quoted bytes; returns the quotes.
+// but the quoted bytes (and REM only where asked for); returns the quotes.
+template <bool kRems>
 inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, int quarter) {
   const __m128i v = Load16(p), before = Load16(p - 1), after = Load16(p + 1);
   const __m128i lower = _mm_or_si128(v, k.case_bit);
@@ -187,13 +189,16 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
                     _mm_and_si128(_mm_cmpeq_epi8(third, k.t),
                                   _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
   StorePart(out.data, quarter, Bits16(data));
-  const __m128i rems = _mm_and_si128(
-      _mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
-      _mm_cmpeq_epi8(third, k.m));
-  StorePart(out.rems, quarter, Bits16(rems));
+  if constexpr (kRems) {
+    const __m128i rems = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
+        _mm_cmpeq_epi8(third, k.m));
+    StorePart(out.rems, quarter, Bits16(rems));
+  }
   return quotes;
 }
 
+template <bool kRems>
 void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
   const Splats16 k = MakeSplats16();
   uint64_t odd_before = 0;
@@ -203,7 +208,8 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
     uint64_t quotes = 0;
 #pragma GCC unroll 4
     for (int quarter = 0; quarter < 4; ++quarter)
-      quotes |= uint64_t{Classify16(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+      quotes |= uint64_t{Classify16<kRems>(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+    if constexpr (!kRems) out.rems = 0;
     const uint64_t quoted = PrefixXor(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -271,7 +277,8 @@ struct Splats32 {
 }
 
 // Stores the classes of the 32 bytes at p as the given half of out, all
-// but the quoted bytes; returns the quotes.
+// but the quoted bytes (and REM only where asked for); returns the quotes.
+template <bool kRems>
 [[gnu::target("avx2")]] inline uint32_t Classify32(const char* p, const Splats32& k,
                                                    ByteClasses& out, int half) {
   const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
@@ -306,10 +313,12 @@ struct Splats32 {
       _mm256_and_si256(_mm256_cmpeq_epi8(third, k.t),
                        _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
   StorePart(out.data, half, Bits32(data));
-  const __m256i rems = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.r), _mm256_cmpeq_epi8(second, k.e)),
-      _mm256_cmpeq_epi8(third, k.m));
-  StorePart(out.rems, half, Bits32(rems));
+  if constexpr (kRems) {
+    const __m256i rems = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.r), _mm256_cmpeq_epi8(second, k.e)),
+        _mm256_cmpeq_epi8(third, k.m));
+    StorePart(out.rems, half, Bits32(rems));
+  }
   return quotes;
 }
 
@@ -324,14 +333,16 @@ struct Splats32 {
   return PrefixXorClmul(x, _mm_set1_epi8(-1));
 }
 
+template <bool kRems>
 [[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
   const Splats32 k = MakeSplats32();
   uint64_t odd_before = 0;
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
-    const uint64_t low = Classify32(p, k, out, 0);
-    const uint64_t quotes = low | uint64_t{Classify32(p + 32, k, out, 1)} << 32;
+    const uint64_t low = Classify32<kRems>(p, k, out, 0);
+    const uint64_t quotes = low | uint64_t{Classify32<kRems>(p + 32, k, out, 1)} << 32;
+    if constexpr (!kRems) out.rems = 0;
     const uint64_t quoted = PrefixXorClmul(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -411,6 +422,7 @@ static_assert(ControlsAndSpacesHold());
 // A whole block per register, each class compared straight into a mask
 // register and stored from there; the neighbours come from loads one byte
 // before and one to three bytes after.
+template <bool kRems>
 [[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] void ClassifyAvx512(const char* data,
                                                                           size_t size,
                                                                           ByteClasses* into) {
@@ -454,9 +466,13 @@ static_assert(ControlsAndSpacesHold());
     words = _mm512_mask_cmpeq_epi8_mask(words, second, a);
     words = _mm512_mask_cmpeq_epi8_mask(words, third, t);
     out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
-    __mmask64 rems = _mm512_cmpeq_epi8_mask(lower, r);
-    rems = _mm512_mask_cmpeq_epi8_mask(rems, second, e);
-    out.rems = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(rems, third, m));
+    if constexpr (kRems) {
+      __mmask64 rems = _mm512_cmpeq_epi8_mask(lower, r);
+      rems = _mm512_mask_cmpeq_epi8_mask(rems, second, e);
+      out.rems = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(rems, third, m));
+    } else {
+      out.rems = 0;
+    }
     const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -485,31 +501,32 @@ ClassifyPath BestClassifyPath() {
 #endif
 }
 
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into) {
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
+                bool with_rems) {
 #ifdef KLOVET_X86_CLASSES
   if (path == ClassifyPath::kAvx512 && !HasAvx512()) path = BestClassifyPath();
   if (path == ClassifyPath::kAvx512) {
-    ClassifyAvx512(data, size, into);
+    with_rems ? ClassifyAvx512<true>(data, size, into) : ClassifyAvx512<false>(data, size, into);
     return;
   }
   if (path == ClassifyPath::kAvx2 && HasAvx2()) {
-    ClassifyAvx2(data, size, into);
+    with_rems ? ClassifyAvx2<true>(data, size, into) : ClassifyAvx2<false>(data, size, into);
     return;
   }
   if (path != ClassifyPath::kScalar) {
-    ClassifySse2(data, size, into);
+    with_rems ? ClassifySse2<true>(data, size, into) : ClassifySse2<false>(data, size, into);
     return;
   }
-  ClassifyScalar(data, size, into);
+  ClassifyScalar(data, size, into, with_rems);
 #else
   (void)path;
-  ClassifyScalar(data, size, into);
+  ClassifyScalar(data, size, into, with_rems);
 #endif
   AddQuoteParity(size, into);
 }
 
-void Classify(const char* data, size_t size, ByteClasses* into) {
-  ClassifyOn(BestClassifyPath(), data, size, into);
+void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems) {
+  ClassifyOn(BestClassifyPath(), data, size, into, with_rems);
 }
 
 }  // namespace strip

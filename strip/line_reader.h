@@ -39,10 +39,10 @@ class LineReader {
   // Returns the bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
 
-  // Returns the buffered bytes from the next line on, with their classes; the
-  // buffer is classified once after each read. Refills when nothing is
-  // buffered.
-  ClassifiedBytes Classified();
+  // Returns the buffered bytes from the next line on, with their classes (the
+  // REM mask with with_rems, the same on every call); the buffer is
+  // classified once after each read. Refills when nothing is buffered.
+  ClassifiedBytes Classified(bool with_rems);
   // Consumes count bytes of whole lines out of the buffered bytes.
   void TakeLines(size_t count) { Take(count); }
 

@@ -28,7 +28,6 @@ constexpr Field kLetters = &ByteClasses::letters;
 constexpr Field kData = &ByteClasses::data;
 constexpr Field kQuoted = &ByteClasses::quoted;
 constexpr Field kColons = &ByteClasses::colons;
-constexpr Field kRems = &ByteClasses::rems;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -131,19 +130,21 @@ class Scan {
   }
 
   // The first byte at or after from, the start of a line, that the loop
-  // must look at, or size: where a comment may start (in field comments or
-  // also) outside quoted text, an unusual byte or end, or the end of a line
+  // must look at, or size: where a comment may start (in field comments, or
+  // a REM with kRems) outside quoted text, an unusual byte or end, or the end of a line
   // with an odd number of quotes, after which the next line starts outside
   // quoted text again. Until such an end, the parity of the quotes since the
   // buffer's start differs from that since the line's start by the parity
   // before from.
-  size_t NextEvent(Field comments, Field also, size_t from) const {
+  template <bool kRems>
+  size_t NextEvent(Field comments, size_t from) const {
     if (from >= size_) return size_;
     const uint64_t flip = from > 0 && Has(kQuoted, from - 1) ? ~uint64_t{0} : 0;
     auto events = [&](size_t w) {
       const ByteClasses& block = c_[w];
       const uint64_t quoted = block.quoted ^ flip;
-      return ((block.*comments | block.*also) & ~quoted) | block.unusual | (block.ends & quoted);
+      const uint64_t starts = kRems ? block.*comments | block.rems : block.*comments;
+      return (starts & ~quoted) | block.unusual | (block.ends & quoted);
     };
     // Two blocks at a time: most events lie within the next 128 bytes, and
     // the loop's end is then not a branch on where.
@@ -328,12 +329,12 @@ template <CommentMode mode>
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
   // Under --all a comment may start at an apostrophe or at a REM.
-  constexpr Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
-  constexpr Field also = mode == CommentMode::kAll ? kRems : kMarkers;
+  constexpr bool all = mode == CommentMode::kAll;
+  constexpr Field comments = all ? kApostrophes : kMarkers;
   for (;;) {
     // Lines without a comment outside quoted text or an unusual byte are
     // kept as they stand.
-    const size_t event = scan.NextEvent(comments, also, pos);
+    const size_t event = scan.NextEvent<all>(comments, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
       stop = last_end == kNone ? pos : last_end + 2;

@@ -14,7 +14,8 @@
 
 namespace strip {
 
-// Buffered input and its classes: bytes [from, size) of base are the ones
+// Buffered input and its classes (with the REM mask under --all): bytes
+// [from, size) of base are the ones
 // the fast path may settle (a line that may be over the longest one held
 // starts at or after size), from is the start of a line, and classes[i]
 // holds the classes of bytes [64 i, 64 i + 64) of base. classes[-1] and the

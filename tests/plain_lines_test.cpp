@@ -37,10 +37,12 @@ struct Buffer {
   std::vector<char> memory;
 };
 
-std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ') {
+std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ',
+                                   bool with_rems = true) {
   Buffer buffer(text, around);
-  std::vector<ByteClasses> classes(ClassBlocks(text.size()));
-  ClassifyOn(path, buffer.data(), text.size(), classes.data());
+  // Set bits beforehand show a mask left unwritten.
+  std::vector<ByteClasses> classes(ClassBlocks(text.size()), ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  ClassifyOn(path, buffer.data(), text.size(), classes.data(), with_rems);
   return classes;
 }
 
@@ -72,6 +74,13 @@ const ClassCase kClassCases[] = {
       Bits({0, 4, 7})}},
 };
 
+bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
+  return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
+         a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted &&
+         a.colons == b.colons && a.rems == b.rems;
+}
+
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
   for (const ClassCase& c : kClassCases)
     for (ClassifyPath path : kPaths) {
@@ -87,6 +96,10 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
       EXPECT_EQ(got.colons, c.classes.colons) << c.text;
       EXPECT_EQ(got.rems, c.classes.rems) << c.text;
+      // Without the REM mask the rest is the same.
+      ByteClasses without = c.classes;
+      without.rems = 0;
+      EXPECT_TRUE(SameClasses(ClassesOf(c.text, path, ' ', false)[0], without)) << c.text;
     }
   // Across blocks: a CR LF split between two, a marker on a block's edge.
   const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
@@ -97,13 +110,6 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
     EXPECT_EQ(classes[1].ends, 0u) << static_cast<int>(path);
     EXPECT_EQ(classes[1].markers, Bits({62})) << static_cast<int>(path);
   }
-}
-
-bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
-  return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
-         a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
-         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted &&
-         a.colons == b.colons && a.rems == b.rems;
 }
 
 // Pairs and words split between two blocks, buffers that end inside one,
@@ -201,7 +207,7 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
     Buffer buffer(c.text);
     // With the clear block before and after that a line reader keeps.
     std::vector<ByteClasses> classes(ClassBlocks(c.text.size()) + 2);
-    Classify(buffer.data(), c.text.size(), classes.data() + 1);
+    Classify(buffer.data(), c.text.size(), classes.data() + 1, c.mode == kAll);
     platform::DosNames names;
     platform::ChannelTable channels(names);
     const platform::Directory directory(names, dir / "out");
