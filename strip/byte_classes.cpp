@@ -190,9 +190,9 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
                                   _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
   StorePart(out.data, quarter, Bits16(data));
   if constexpr (kRems) {
-    const __m128i rems = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
-        _mm_cmpeq_epi8(third, k.m));
+    const __m128i rems =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
+                      _mm_cmpeq_epi8(third, k.m));
     StorePart(out.rems, quarter, Bits16(rems));
   }
   return quotes;
@@ -229,8 +229,8 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 // The bytes the vectors are compared with, each in all 32 places.
 struct Splats32 {
-  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon, r,
-      e, m;
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon,
+      r, e, m;
   // Looked up by the low four bits of a byte: the byte itself where it is
   // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
   __m256i stops, spaces;

@@ -41,7 +41,8 @@ std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, c
                                    bool with_rems = true) {
   Buffer buffer(text, around);
   // Set bits beforehand show a mask left unwritten.
-  std::vector<ByteClasses> classes(ClassBlocks(text.size()), ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  std::vector<ByteClasses> classes(ClassBlocks(text.size()),
+                                   ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
   ClassifyOn(path, buffer.data(), text.size(), classes.data(), with_rems);
   return classes;
 }
@@ -59,8 +60,7 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD",
-     {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0, 0}},
+    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0, 0}},
     {std::string("\n\0\x1a\r", 4),
      {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"' a ' b '",
@@ -195,8 +195,8 @@ const BufferCase kBufferCases[] = {
     {"REMAIN = 1\r\nPREM = 1 'c\r\n", "REMAIN = 1\r\nPREM = 1\r\n", 25, kAll},
     {"IF X THEN REM it's\r\nB\r\n", "IF X THEN REM it\r\nB\r\n", 23, kAll},
     {"PRINT \"REM x\r\n", "PRINT \"REM x\r\n", 14, kAll},
-    {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},                // a line number
-    {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},        // DATA
+    {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},          // a line number
+    {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},  // DATA
     {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n' $INCLUDE: 'x'\r\nB\r\n", 23, kAll},
     {"A\r\nX\r\nB\nC\r\n", "A\r\nX\r\n", 6, kAll},  // a lone LF still stops
 };
@@ -267,7 +267,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       // REM statements, and REM that is none.
       "REM Written 1989\r\n", "   rem x ' y\r\n", "10 REM x\r\n", "X = 1: REM c\r\n",
       "REMAIN = 1 'c\r\n", "REM $DYNAMIC\r\n", "IF X THEN REM it's\r\n", "PREMIUM = 1\r\n",
-      "DATA a, REM b\r\n", "                                                                REM x\r\n",
+      "DATA a, REM b\r\n",
+      "                                                                REM x\r\n",
       "X = 1:                                                              REM x\r\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;

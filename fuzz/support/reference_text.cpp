@@ -115,8 +115,8 @@ namespace {
 // Whether a byte may go on a name after REM.
 bool GoesOnName(char c) {
   const char upper = Upper(c);
-  return (upper >= 'A' && upper <= 'Z') || IsDigit(c) || std::string_view("._$%!#&").find(c) !=
-                                                              std::string_view::npos;
+  return (upper >= 'A' && upper <= 'Z') || IsDigit(c) ||
+         std::string_view("._$%!#&").find(c) != std::string_view::npos;
 }
 
 // Where the REM of the statement that begins at line[at] stands (past a
