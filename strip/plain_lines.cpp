@@ -328,6 +328,25 @@ template <CommentMode mode>
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
+  // Whether the code part [start, trimmed_end) without its trailing blanks
+  // and TABs is a line number: blanks and TABs, then only digits. Such parts
+  // are short.
+  auto line_number = [&](size_t start, size_t trimmed_end) {
+    size_t at = start;
+    while (at < trimmed_end && (base[at] == kBlank || base[at] == kTab)) ++at;
+    if (at == trimmed_end) return false;
+    for (; at < trimmed_end; ++at)
+      if (base[at] < '0' || base[at] > '9') return false;
+    return true;
+  };
+  // The line number [run's line, number_end) with an empty comment, counted.
+  auto empty_comment = [&](size_t number_end) {
+    out.WriteFromInput(base + run, number_end - run, false);
+    out.WriteLine(kEmptyCommentText);
+    run = pos;
+    ++result.dropped;
+    result.last_dropped = true;
+  };
   // Under --all a comment may start at an apostrophe or at a REM.
   constexpr bool all = mode == CommentMode::kAll;
   constexpr Field comments = all ? kApostrophes : kMarkers;
@@ -375,13 +394,15 @@ template <CommentMode mode>
       const Scan::Part part = scan.PartOf(start, marker);
       const Scan::Code code = part.code;
       if (rem) {
-        // A REM statement: not a name, and at the line's start or after a
-        // colon (outside quotes, as the REM is). A line number before it,
-        // and a REM that is none, are left to the exact rule.
+        // A REM statement: not a name, and at the line's start, after a line
+        // number or after a colon (outside quotes, as the REM is). A REM
+        // that is none is left to the exact rule.
+        const bool name = ContinuesName(first);
+        const bool number =
+            code == Scan::Code::kOther && !name && line_number(start, part.trimmed_end);
         const bool statement =
-            !ContinuesName(first) &&
-            (code == Scan::Code::kBlank ||
-             (code == Scan::Code::kWords && scan.Has(kColons, part.trimmed_end - 1)));
+            !name && (code == Scan::Code::kBlank || number ||
+                      (code == Scan::Code::kWords && scan.Has(kColons, part.trimmed_end - 1)));
         if (!statement) {
           exactly(start, end);
           continue;
@@ -391,6 +412,10 @@ template <CommentMode mode>
           result.last_dropped = false;
           continue;
         }
+        if (number) {
+          empty_comment(part.trimmed_end);
+          continue;
+        }
       } else {
         if (metacommand && code == Scan::Code::kBlank) {
           // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
@@ -398,6 +423,16 @@ template <CommentMode mode>
           continue;
         }
         if (metacommand || code == Scan::Code::kOther) {
+          if (!metacommand && line_number(start, part.trimmed_end)) {
+            // A line that already is its number, a blank and an apostrophe
+            // stays as it is.
+            if (end == marker + 1 && part.trimmed_end + 1 == marker &&
+                base[part.trimmed_end] == kBlank)
+              result.last_dropped = false;
+            else
+              empty_comment(part.trimmed_end);
+            continue;
+          }
           if (!metacommand && one_data_statement(start, end))
             result.last_dropped = false;
           else

@@ -47,9 +47,10 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // that does not end inside the buffer, and writes what they leave to out.
 // Under --all the masks settle the first apostrophe or REM outside quotes:
 // an apostrophe after a code part that holds a letter and no "DATA" (cut,
-// its trailing blanks and TABs gone) or after only blanks and TABs
-// (dropped), and a REM statement after such a code part that ends with a
-// colon (cut after the colon) or after only blanks and TABs (dropped).
+// its trailing blanks and TABs gone), after only blanks and TABs (dropped)
+// or after a line number (its empty comment), and a REM statement after such
+// a code part that ends with a colon (cut after the colon), after only blanks
+// and TABs or after a line number.
 // Throws what the write throws.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);

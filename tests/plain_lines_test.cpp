@@ -190,6 +190,9 @@ const BufferCase kBufferCases[] = {
     {"PRINT \"REM\": REM x\r\n", "PRINT \"REM\":\r\n", 20, kAll},
     {"A\r\n10 REM x\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 16, kAll},  // a line number
     {"A\r\nREM $DYNAMIC\r\nB\r\n", "A\r\nREM $DYNAMIC\r\nB\r\n", 20, kAll},
+    // Line numbers with an empty comment; one that already has it stays.
+    {"10 '\r\n  20\t 'x\r\n30\t'\r\n40REM x\r\n", "10 '\r\n  20 '\r\n30 '\r\n40 '\r\n", 31, kAll},
+    {"10 '$X\r\n20 REM $X\r\n1 2 'x\r\n", "10 '$X\r\n20 REM $X\r\n1 2\r\n", 27, kAll},
     // Not REM statements.
     {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},
     {"REMAIN = 1\r\nPREM = 1 'c\r\n", "REMAIN = 1\r\nPREM = 1\r\n", 25, kAll},
@@ -269,7 +272,8 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "REMAIN = 1 'c\r\n", "REM $DYNAMIC\r\n", "IF X THEN REM it's\r\n", "PREMIUM = 1\r\n",
       "DATA a, REM b\r\n",
       "                                                                REM x\r\n",
-      "X = 1:                                                              REM x\r\n"};
+      "X = 1:                                                              REM x\r\n",
+      "  20\t 'x\r\n", "10 '\r\n", "30 REM $X\r\n", "1 2 REM x\r\n", "40\tREM\r\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
