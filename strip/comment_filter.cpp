@@ -1,7 +1,6 @@
 #include "strip/comment_filter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -207,25 +206,6 @@ size_t CommentMarkerPos(std::string_view line) {
   const size_t pos = MarkerPos(line);
   if (pos == 0 || !IsDataStatement(line.substr(StatementStart(line, pos)))) return pos;
   return LaterCommentMarkerPos(line, pos);
-}
-
-namespace {
-
-constexpr std::array<bool, 256> kContinuesName = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    const int upper = c & ~0x20;
-    table[c] = (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9');
-  }
-  for (const char* mark = kNameMarks; *mark != '\0'; ++mark)
-    table[static_cast<unsigned char>(*mark)] = true;
-  return table;
-}();
-
-}  // namespace
-
-bool ContinuesName(char c) {
-  return kContinuesName[static_cast<unsigned char>(c)];
 }
 
 bool IsRemStatement(std::string_view line, size_t at) {

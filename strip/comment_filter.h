@@ -3,8 +3,12 @@
 // statement starts.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "strip/text_bytes.h"
 
 namespace strip {
 
@@ -48,9 +52,23 @@ bool OnlyBlanksAndTabs(std::string_view code);
 // statement; 0 when there is none.
 size_t CommentMarkerPos(std::string_view line);
 
+// The bytes that may go on a name, bit c % 64 of word c / 64: the letters,
+// the digits and kNameMarks.
+inline constexpr std::array<uint64_t, 2> kNameBytes = [] {
+  std::array<uint64_t, 2> bits{};
+  auto add = [&bits](int c) { bits[c / 64] |= uint64_t{1} << (c % 64); };
+  for (int c = 'A'; c <= 'Z'; ++c) add(c), add(c | 0x20);
+  for (int c = '0'; c <= '9'; ++c) add(c);
+  for (const char* mark = kNameMarks; *mark != '\0'; ++mark) add(*mark);
+  return bits;
+}();
+
 // Returns whether c may go on a name: a letter, a digit or one of
 // kNameMarks. After REM such a byte makes a name (REMARK, REM$), not a remark.
-bool ContinuesName(char c);
+inline bool ContinuesName(char c) {
+  const unsigned byte = static_cast<unsigned char>(c);
+  return byte < 128 && (kNameBytes[byte / 64] >> (byte % 64) & 1) != 0;
+}
 
 // Returns whether a REM statement begins at index at of line: past blanks and
 // TABs (at the line's start also a line number and blanks and TABs after it)

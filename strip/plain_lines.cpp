@@ -204,8 +204,11 @@ class Scan {
     if (b - a > 64) [[unlikely]]
       return {CodeOf(a, b), TrimmedEnd(a, b)};
     const Window part = WindowOf(a, b);
+    // By arithmetic, with a stand-in bit for an empty mask: whether a part
+    // is blank is as good as random, and a branch on it mispredicted.
+    const size_t none = static_cast<size_t>((~part.others & (part.others - 1)) >> 63);
     return {KindOf(part.data, part.letters, part.others),
-            a + 64 - static_cast<size_t>(std::countl_zero(part.others))};
+            a + 64 - static_cast<size_t>(__builtin_clzll(part.others | 1)) - none};
   }
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
   // TABs (or nothing), or anything else.
@@ -416,29 +419,30 @@ template <CommentMode mode>
           empty_comment(part.trimmed_end);
           continue;
         }
-      } else {
-        if (metacommand && code == Scan::Code::kBlank) {
-          // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
+      } else if (metacommand) [[unlikely]] {
+        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole. Rare,
+        // so tested first: a test on whether the part is blank would be a
+        // branch as good as random.
+        if (code == Scan::Code::kBlank)
           result.last_dropped = false;
-          continue;
-        }
-        if (metacommand || code == Scan::Code::kOther) {
-          if (!metacommand && line_number(start, part.trimmed_end)) {
-            // A line that already is its number, a blank and an apostrophe
-            // stays as it is.
-            if (end == marker + 1 && part.trimmed_end + 1 == marker &&
-                base[part.trimmed_end] == kBlank)
-              result.last_dropped = false;
-            else
-              empty_comment(part.trimmed_end);
-            continue;
-          }
-          if (!metacommand && one_data_statement(start, end))
+        else
+          exactly(start, end);
+        continue;
+      } else if (code == Scan::Code::kOther) [[unlikely]] {
+        if (line_number(start, part.trimmed_end)) {
+          // A line that already is its number, a blank and an apostrophe
+          // stays as it is.
+          if (end == marker + 1 && part.trimmed_end + 1 == marker &&
+              base[part.trimmed_end] == kBlank)
             result.last_dropped = false;
           else
-            exactly(start, end);
-          continue;
+            empty_comment(part.trimmed_end);
+        } else if (one_data_statement(start, end)) {
+          result.last_dropped = false;
+        } else {
+          exactly(start, end);
         }
+        continue;
       }
       // Cut before the comment and the blanks and TABs before it, or
       // dropped. No DATA and no REM stands in a code part of words, so the
