@@ -131,9 +131,9 @@ class Scan {
 
   // The first byte at or after from, the start of a line, that the loop
   // must look at, or size: where a comment may start (in field comments, or
-  // a REM with kRems) outside quoted text, an unusual byte or end, or the end of a line
-  // with an odd number of quotes, after which the next line starts outside
-  // quoted text again. Until such an end, the parity of the quotes since the
+  // a REM with kRems) outside quoted text, an unusual byte or end, or the end
+  // of a line with an odd number of quotes, after which the next line starts
+  // outside quoted text again. Until such an end, the parity of the quotes since the
   // buffer's start differs from that since the line's start by the parity
   // before from.
   template <bool kRems>
