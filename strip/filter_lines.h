@@ -25,7 +25,8 @@ LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
   int64_t rem_count = 1;
   int64_t cut = 0;
   while (!reader.AtEnd()) {
-    const PlainLines plain = FilterPlainLines(reader.Classified(), out, mode);
+    const PlainLines plain =
+        FilterPlainLines(reader.Classified(mode == CommentMode::kAll), out, mode);
     if (plain.taken > 0) {
       reader.TakeLines(plain.taken);
       rem_count += plain.dropped;
