@@ -1,104 +1,8 @@
+// DOS names' rules shared by every host: the case of the bytes a to z and
+// the host names met.
 #include "platform/dos_name.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <deque>
-#include <map>
-#include <string_view>
-#include <utility>
-
-#include "platform/drive_letter.h"
-#include "platform/failure.h"
-
 namespace platform {
-namespace {
-
-using MetKey = MetNames::Key;
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-struct Match {
-  std::string name;
-  int error;  // 0 found, ENOENT none, else why the directory could not be read
-};
-
-// The entry of dir (a path taken from the directory open as `at`, "" for
-// that directory itself) that equals component without regard to case: the
-// spelling as given wins, then its upper-case DOS spelling, else the first
-// match in byte order. The listing kept of the directory, where one is
-// kept, answers a look for a name it lacks once the spelling as given is not
-// there, so a name that is there never needs the listing.
-Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::string& dir,
-                      const std::string& component) {
-  const std::string listed = dir.empty() ? "." : dir;
-  const std::string wanted = DosUpper(component);
-  for (const std::string* spelling : {&component, &wanted}) {
-    struct stat exact;
-    if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
-      return {*spelling, 0};
-    if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
-    if (spelling == &component && kept &&
-        kept->Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
-      return {"", ENOENT};
-  }
-  const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = listing < 0 ? nullptr : fdopendir(listing);
-  if (stream == nullptr) {
-    const int error = errno;
-    if (listing >= 0) close(listing);
-    return {"", error == ENOENT ? ENOTDIR : error};
-  }
-  std::string best;
-  bool found = false;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name.size() != wanted.size() || DosUpper(std::string(name)) != wanted) continue;
-    if (!found || name < best) best = name;
-    found = true;
-  }
-  // A directory that could not be read to its end is no proof of absence.
-  const int read_error = errno;
-  closedir(stream);
-  if (read_error != 0) return {"", read_error};
-  return found ? Match{best, 0} : Match{"", ENOENT};
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The name without its drive letter, and whether the drive exists; raises the
-// failure of a floppy drive. A drive part that is no letter is part of the name.
-struct NameOnDrive {
-  std::string rest;
-  bool known;
-};
-
-NameOnDrive WithoutDrive(const std::string& dos_name) {
-  const DrivePart drive = SplitDrive(dos_name);
-  if (!IsDriveLetter(drive.letter)) return {dos_name, true};
-  if (IsFloppy(drive.letter)) Fail(FailureNumber::kDiskNotReady);
-  return {std::string(drive.rest), drive.letter == 'C'};
-}
-
-}  // namespace
 
 std::string DosUpper(std::string text) {
   for (char& c : text)
@@ -110,16 +14,6 @@ std::string DosLower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-SavedCurrentDirectory::SavedCurrentDirectory() : fd_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-
-SavedCurrentDirectory::~SavedCurrentDirectory() {
-  if (fd_ < 0) return;
-  if (fchdir(fd_) != 0) {
-    // Nothing to go back to: the directory is gone.
-  }
-  close(fd_);
 }
 
 const std::string* MetNames::Find(const Key& key) const {
@@ -134,77 +28,6 @@ void MetNames::Note(const Key& key, const std::string& host_name) {
   if (order_.size() <= kMetNamesKept) return;
   names_.erase(order_.front());
   order_.pop_front();
-}
-
-HostName DosNames::Resolve(const std::string& dos_name) {
-  const NameOnDrive drive = WithoutDrive(dos_name);
-  if (!drive.known) return {"", false, ENOTDIR};
-  const std::string& rest = drive.rest;
-  if (rest.empty()) return {"", false, ENOENT};
-  std::string path = IsSeparator(rest[0]) ? "/" : "";
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string component = rest.substr(start, end - start);
-    const bool last = end >= rest.size();
-    start = end + 1;
-    if (component.empty()) {
-      if (last) break;
-      continue;
-    }
-    if (!path.empty() && !IsDirectory(path)) return {"", false, ENOTDIR};
-    if (component == "." || component == "..") {
-      path = Join(path, component);
-      if (last) return {path, true, 0};
-      continue;
-    }
-    const HostName found = NameIn(AT_FDCWD, path, path, component);
-    if (found.error != 0) return found;
-    // A directory on the way must exist; only the last component may be new.
-    if (!last && !found.exists) return {"", false, ENOTDIR};
-    path = Join(path, found.path);
-    if (last) return {path, found.exists, 0};
-  }
-  // A name that ends with a separator names the directory itself.
-  const std::string directory = path.empty() ? std::string(".") : path;
-  const bool is_directory = IsDirectory(directory);
-  return {directory, is_directory, is_directory ? 0 : ENOTDIR};
-}
-
-HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
-                             const std::string& component) {
-  if (component.empty() || component == "." || component == "..")
-    return {component.empty() ? "." : component, true, 0};
-  return NameIn(dir_fd, "", dir_path, component);
-}
-
-HostName DosNames::NameIn(int at, const std::string& dir, const std::string& met_dir,
-                          const std::string& component) {
-  const Match match = FindInDirectory(listing_, at, dir, component);
-  const MetKey key(met_dir, DosUpper(component));
-  if (match.error == 0) {
-    met_.Note(key, match.name);
-    return {match.name, true, 0};
-  }
-  if (match.error != ENOENT) return {"", false, match.error};
-  const std::string* met = met_.Find(key);
-  return {met != nullptr ? *met : DosLower(component), false, 0};
-}
-
-void DosNames::KeepListings(bool keep) {
-  if (!keep)
-    listing_.reset();
-  else if (!listing_)
-    listing_.emplace();
-}
-
-bool DosNames::SameFile(const std::string& a, const std::string& b) {
-  const HostName first = Resolve(a), second = Resolve(b);
-  if (first.error != 0 || !first.exists || second.error != 0 || !second.exists) return false;
-  struct stat one, other;
-  return stat(first.path.c_str(), &one) == 0 && stat(second.path.c_str(), &other) == 0 &&
-         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
   python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
   libacl1-dev libattr1-dev acl attr  # owner, ACL and attribute copy; getfacl, setfattr
+  g++-mingw-w64-x86-64-posix wine64  # the Windows build, cross-built and run under wine
 )
 
 missing=()
