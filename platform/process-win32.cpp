@@ -1,8 +1,9 @@
 // The process's start on Windows: the arguments come from the wide command
 // line in UTF-8, and a name's wildcards are expanded here, as the console
 // does not expand them.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <ctime>
