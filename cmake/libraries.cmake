@@ -30,6 +30,7 @@ set(KLOVET_PLATFORM_HOST_CONCERNS
     directory
     directory_listing
     dos_drive_services
+    dos_file_services
     dos_handle_services
     dos_name
     failure_report

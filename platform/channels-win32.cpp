@@ -72,10 +72,14 @@ OVERLAPPED At(int64_t position) {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // Opens an existing file in binary mode: read and write, else write only,
-// else read only (a read-only attribute, or no right to write).
+// else read only. A file with the read-only attribute is read-only.
 HANDLE OpenExistingBinary(const std::wstring& path, bool& writable, bool& readable) {
   writable = readable = true;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool read_only =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   for (DWORD access : {GENERIC_READ | GENERIC_WRITE, DWORD{GENERIC_WRITE}}) {
+    if (read_only) break;
     const HANDLE handle =
         CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     readable = (access & GENERIC_READ) != 0;

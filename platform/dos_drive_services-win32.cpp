@@ -71,6 +71,16 @@ std::wstring DriveDirectory(char letter) {
   }
 }
 
+// The directory of a host path that names a file, with its final
+// backslash; a directory stays as it is.
+std::string DirectoryOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return path;
+  const size_t last = path.find_last_of("\\:");
+  return last == std::string::npos ? std::string(".\\") : path.substr(0, last + 1);
+}
+
 uint16_t ChangeDirectoryError(DWORD error) {
   return error == ERROR_ACCESS_DENIED ? kDosAccessDenied : kDosPathNotFound;
 }
@@ -94,7 +104,7 @@ void GetFreeSpace(DosMachine& machine, Registers& r) {
   std::string name;
   if (r.ds != 0 && machine.ReadAsciiz(r.ds, r.si, name) && !name.empty()) {
     const HostName host = machine.names().Resolve(name);
-    if (host.error == 0 && host.exists) place = Wide(host.path);
+    if (host.error == 0 && host.exists) place = Wide(DirectoryOf(host.path));
   }
   ULARGE_INTEGER free_bytes, total_bytes;
   if (!GetDiskFreeSpaceExW(place.c_str(), &free_bytes, &total_bytes, nullptr)) {

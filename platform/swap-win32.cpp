@@ -65,6 +65,13 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
   const std::wstring saved = Wide(backup.backup_name);
   const std::wstring work_path = Wide(JoinPath(directory.path(), work.name()));
   work.Release();
+  // ReplaceFileW refuses a read-only input, which DOS renames all the same:
+  // the attribute is off for the call, and both the backup and the result
+  // have it after.
+  const DWORD attributes = GetFileAttributesW(input.c_str());
+  const bool read_only =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only) SetFileAttributesW(input.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   if (!ReplaceFileW(input.c_str(), work_path.c_str(), saved.c_str(), 0, nullptr, nullptr)) {
     const DWORD error = GetLastError();
     // The input may be left under its backup name alone: it takes its own back.
@@ -75,7 +82,12 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
     } else {
       DeleteFileW(saved.c_str());
     }
+    if (read_only) SetFileAttributesW(input.c_str(), attributes);
     FailHost(static_cast<int>(error), HostStep::kRename);
+  }
+  if (read_only) {
+    SetFileAttributesW(saved.c_str(), attributes);
+    SetFileAttributesW(input.c_str(), GetFileAttributesW(input.c_str()) | FILE_ATTRIBUTE_READONLY);
   }
   // The input's name must now hold this run's file; when another file was
   // put in its place meanwhile, both names get back what they held.

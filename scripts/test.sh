@@ -23,3 +23,9 @@ install_missing "${packages[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
+
+# The Windows build, cross-built with MinGW-w64; its tests run under wine.
+cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DKLOVET_TESTS=ON
+cmake --build build-windows -j"$(nproc)"
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$(nproc)"

@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# The Windows build's end-to-end table: the real klovet.exe under wine on
+# real files, one fresh directory a case. Usage: e2e.sh KLOVET_EXE HOLD_EXE,
+# with WINE and WINEPREFIX from CTest (the prefix's server already running).
+set -uo pipefail
+[ -x "${WINE:-}" ] || exit 77
+exe=$1
+hold=$2
+export WINEDEBUG=-all LC_ALL=C.UTF-8
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+passed=0
+failed=0
+case_failed=0
+
+fail() {
+  echo "    $*"
+  case_failed=1
+}
+
+# A fresh directory for a case, made current.
+fresh() {
+  dir="$root/$1"
+  mkdir -p "$dir"
+  cd "$dir" || exit 1
+}
+
+# Runs klovet.exe with the arguments; its status, standard output and error
+# are kept in $status, out and err.
+klovet() {
+  "$WINE" "$exe" "$@" </dev/null >out 2>err
+  status=$?
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1"; }
+expect_bytes() { [ "$(od -An -c "$1" 2>/dev/null)" = "$(printf "$2" | od -An -c)" ] || fail "$1: $(od -An -c "$1" 2>&1 | head -3)"; }
+expect_same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+expect_absent() { [ ! -e "$1" ] || fail "$1 exists"; }
+# The names in the directory but out and err, in byte order.
+expect_names() {
+  local names
+  names=$(LC_ALL=C ls | grep -v -x -e out -e err | tr '\n' ' ')
+  [ "$names" = "$1" ] || fail "names: $names"
+}
+expect_report() { grep -qa "^$1 in module KLOVET   at address [0-9A-F]\{4\}:[0-9A-F]\{4\}"$'\r'"\$" out || fail "report: $(cat -A out)"; }
+expect_err() { grep -qa -- "$1" err || fail "stderr: $(cat err)"; }
+expect_quiet() { [ ! -s out ] || fail "stdout: $(cat -A out)"; }
+
+# The sample: what each line becomes by default and under --all.
+sample='10 PRINT "A" '"'"' hi\r\n20 '"'"' note\r\n    '"'"' alone\r\nX = 1 '"'"' set\r\nPRINT "a '"'"' b"\r\n'"'"'column\r\n'
+stripped='10 PRINT "A"\r\n20 '"'"'\r\nX = 1\r\nPRINT "a '"'"' b"\r\n'"'"'column\r\n'
+stripped_all='10 PRINT "A"\r\n20 '"'"'\r\nX = 1\r\nPRINT "a '"'"' b"\r\n'
+
+case_strip() {
+  fresh strip
+  printf "$sample" >PROG.BAS
+  cp PROG.BAS original
+  klovet PROG.BAS
+  expect_status 0
+  expect_quiet
+  expect_bytes PROG.BAS "$stripped"
+  expect_same prog.bak original
+  expect_names "PROG.BAS original prog.bak "
+}
+
+case_all() {
+  fresh all
+  printf "$sample" >PROG.BAS
+  klovet --all -q PROG.BAS
+  expect_status 0
+  expect_bytes PROG.BAS "$stripped_all"
+}
+
+case_other_case() {
+  fresh other_case
+  printf "$sample" >Game.BAS
+  klovet -q game.bas
+  expect_status 0
+  expect_bytes Game.BAS "$stripped"
+  expect_names "Game.BAS game.bak "
+}
+
+case_line_ends() {
+  fresh line_ends
+  printf 'A = 1 '"'"' x\nB = 2\rC = 3' >UNIX.BAS
+  klovet -q UNIX.BAS
+  expect_status 0
+  expect_bytes UNIX.BAS 'A = 1\r\nB = 2\r\nC = 3\r\n'
+}
+
+case_second_run() {
+  fresh second_run
+  printf "$sample" >PROG.BAS
+  klovet -q PROG.BAS
+  cp PROG.BAS after_first
+  klovet -q PROG.BAS
+  expect_status 1
+  expect_report "File already exists"
+  expect_same PROG.BAS after_first
+  expect_absent TEMP.DAT
+}
+
+case_missing() {
+  fresh missing
+  klovet -q nope.bas
+  expect_status 1
+  expect_err "klovet: nope.bas: File Not Found"
+}
+
+case_usage() {
+  fresh usage
+  klovet
+  expect_status 2
+  expect_err "Usage: klovet"
+  klovet --bogus x.bas
+  expect_status 2
+  expect_err "unrecognized option '--bogus'"
+  klovet --help
+  expect_status 0
+  grep -q -- "--all" out || fail "help: $(cat out)"
+  klovet --version
+  expect_status 0
+  grep -q "^klovet 1.0" out || fail "version: $(cat out)"
+}
+
+case_work_file_exists() {
+  fresh work_file_exists
+  printf "$sample" >PROG.BAS
+  printf 'mine\r\n' >temp.dat
+  klovet -q PROG.BAS
+  expect_status 1
+  expect_report "File already exists"
+  expect_bytes temp.dat 'mine\r\n'
+  expect_bytes PROG.BAS "$sample"
+  expect_names "PROG.BAS temp.dat "
+}
+
+case_input_is_work_file() {
+  fresh input_is_work_file
+  printf "$sample" >TEMP.DAT
+  klovet -q temp.dat
+  expect_status 1
+  expect_report "File already open"
+  expect_bytes TEMP.DAT "$sample"
+  expect_names "TEMP.DAT "
+}
+
+case_directory() {
+  fresh directory
+  mkdir SUB.BAS
+  klovet -q SUB.BAS
+  expect_status 1
+  expect_report "Path/File access error"
+  expect_names "SUB.BAS "
+}
+
+case_binary() {
+  fresh binary
+  printf '\377\001\002' >TOKEN.BAS
+  klovet -q TOKEN.BAS
+  expect_status 1
+  expect_report "Bad file mode"
+  expect_names "TOKEN.BAS "
+}
+
+case_past_end_mark() {
+  fresh past_end_mark
+  printf 'A = 1\r\n\032B = 2\r\n' >MARK.BAS
+  klovet -q MARK.BAS
+  expect_status 1
+  expect_report "Input past end of file"
+  expect_names "MARK.BAS "
+}
+
+case_several() {
+  fresh several
+  printf "$sample" >A.BAS
+  printf "$sample" >B.BAS
+  klovet -q A.BAS nope.bas B.BAS
+  expect_status 1
+  expect_err "klovet: nope.bas: File Not Found"
+  expect_bytes A.BAS "$stripped"
+  expect_bytes B.BAS "$stripped"
+}
+
+case_wildcards() {
+  fresh wildcards
+  mkdir SRC
+  local name
+  for name in b.bas A.BAS C.bas; do printf "$sample" >"SRC/$name"; done
+  printf "$sample" >SRC/keep.txt
+  klovet -q 'SRC\*.BAS' 'SRC/*.none'
+  expect_status 1
+  expect_err 'klovet: SRC/\*.none: File Not Found'
+  for name in A.BAS C.bas b.bas; do expect_bytes "SRC/$name" "$stripped"; done
+  expect_bytes SRC/keep.txt "$sample"
+  (cd SRC && expect_names "A.BAS C.bas a.bak b.bak b.bas c.bak keep.txt ")
+}
+
+case_subdirectory() {
+  fresh subdirectory
+  mkdir -p WORK/SRC
+  printf "$sample" >WORK/SRC/PROG.BAS
+  klovet -q 'work\src\prog.bas'
+  expect_status 0
+  expect_bytes WORK/SRC/PROG.BAS "$stripped"
+  expect_bytes WORK/SRC/prog.bak "$sample"
+  expect_names "WORK "
+}
+
+case_drive_letter() {
+  fresh drive_letter
+  printf "$sample" >PROG.BAS
+  klovet -q "Z:${dir//\//\\}\\PROG.BAS"
+  expect_status 0
+  expect_bytes PROG.BAS "$stripped"
+}
+
+case_wide_name() {
+  fresh wide_name
+  printf "$sample" >'prög.bas'
+  klovet -q 'PRöG.BAS'
+  expect_status 0
+  expect_bytes 'prög.bas' "$stripped"
+  expect_bytes 'prög.bak' "$sample"
+}
+
+case_read_only() {
+  fresh read_only
+  printf "$sample" >PROG.BAS
+  chmod a-w PROG.BAS
+  klovet -q PROG.BAS
+  # The result keeps the input's read-only attribute.
+  expect_status 0
+  expect_bytes PROG.BAS "$stripped"
+  expect_bytes prog.bak "$sample"
+  # Wine keeps the attribute as the Unix write bits.
+  [ "$(stat -c %A PROG.BAS)" = "-r--r--r--" ] || fail "PROG.BAS: $(stat -c %A PROG.BAS)"
+  [ "$(stat -c %A prog.bak)" = "-r--r--r--" ] || fail "prog.bak: $(stat -c %A prog.bak)"
+  chmod u+w PROG.BAS prog.bak
+}
+
+# Holds file open in mode (see hold_file.cpp) while klovet runs with args.
+while_held() {
+  local file=$1 mode=$2
+  shift 2
+  local fifo="$root/hold.fifo"
+  rm -f "$fifo" ready
+  mkfifo "$fifo"
+  "$WINE" "$hold" "$file" "$mode" ready <"$fifo" &
+  local holder=$!
+  exec 7>"$fifo"
+  for _ in $(seq 100); do [ -e ready ] && break; sleep 0.1; done
+  [ -e ready ] || fail "the file was not held"
+  rm -f ready
+  klovet "$@"
+  exec 7>&-
+  wait "$holder"
+  rm -f "$fifo"
+}
+
+case_held_open() {
+  fresh held_open
+  printf "$sample" >PROG.BAS
+  while_held PROG.BAS write -q PROG.BAS
+  expect_status 1
+  expect_report "Permission denied"
+  expect_bytes PROG.BAS "$sample"
+  expect_names "PROG.BAS "
+}
+
+case_live_work_file() {
+  fresh live_work_file
+  printf "$sample" >PROG.BAS
+  while_held TEMP.DAT alone -q PROG.BAS
+  expect_status 1
+  expect_report "Permission denied"
+  expect_bytes PROG.BAS "$sample"
+  expect_names "PROG.BAS "
+}
+
+cases=(strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
+  directory binary past_end_mark several wildcards subdirectory drive_letter wide_name read_only
+  held_open live_work_file)
+for name in "${cases[@]}"; do
+  case_failed=0
+  "case_$name"
+  if [ $case_failed -eq 0 ]; then
+    echo "ok - $name"
+    passed=$((passed + 1))
+  else
+    echo "not ok - $name"
+    failed=$((failed + 1))
+  fi
+done
+cd "$root/.." || true
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
