@@ -94,19 +94,26 @@ HANDLE OpenExistingBinary(const std::wstring& path, bool& writable, bool& readab
 
 size_t Channel::ReadAt(char* into, size_t count) {
   size_t done = 0;
+  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
+  return done;
+}
+
+FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
+  done = 0;
   while (done < count) {
     OVERLAPPED at = At(position_);
     DWORD got = 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
     if (!ReadFile(HandleOf(fd_), into + done, asked, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      FailLast(HostStep::kRead);
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return HostFailureNumber(static_cast<int>(error), HostStep::kRead);
     }
     if (got == 0) break;
     done += got;
     position_ += got;
   }
-  return done;
+  return kNone;
 }
 
 void Channel::WriteAt(const char* from, size_t count) {

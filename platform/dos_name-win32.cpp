@@ -57,6 +57,17 @@ bool IsDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The directory that the met names of a host path are kept under: the
+// whole path, so that a name met in one current directory never spells a
+// new name in another. Unchanged when it cannot be told.
+std::string MetDirectory(const std::string& path) {
+  const std::wstring relative = Wide(path.empty() ? "." : path);
+  wchar_t whole[32768];
+  const DWORD size = GetFullPathNameW(relative.c_str(), 32768, whole, nullptr);
+  if (size == 0 || size >= 32768) return path;
+  return Narrow(whole);
+}
+
 }  // namespace
 
 SavedCurrentDirectory::SavedCurrentDirectory() : fd_(-1) {
@@ -103,7 +114,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       if (last) return {path, true, 0};
       continue;
     }
-    const HostName found = NameIn(-1, path, path, component);
+    const HostName found = NameIn(-1, path, MetDirectory(path), component);
     if (found.error != 0) return found;
     if (!last && !found.exists) return {"", false, ERROR_PATH_NOT_FOUND};
     path = JoinPath(path, found.path);
@@ -117,7 +128,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
 HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string& component) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
-  return NameIn(-1, dir_path, dir_path, component);
+  return NameIn(-1, dir_path, MetDirectory(dir_path), component);
 }
 
 // The host finds the entry without regard to case; the spelling given is
