@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows build's end-to-end table: the real klovet.exe under wine on
-# real files, one fresh directory a case. Usage: e2e.sh KLOVET_EXE HOLD_EXE,
-# with WINE and WINEPREFIX from CTest (the prefix's server already running).
+# real files, one fresh directory a case. Usage: e2e.sh KLOVET_EXE HOLD_EXE
+# SCREEN_DUMP_EXE GUESS_BAS, with WINE and WINEPREFIX from CTest (the
+# prefix's server already running).
 set -uo pipefail
 [ -x "${WINE:-}" ] || exit 77
 exe=$1
 hold=$2
+screen_dump=$3
+guess=$4
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -279,7 +282,85 @@ case_live_work_file() {
   expect_names "PROG.BAS "
 }
 
-cases=(strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
+# Runs klovet.exe with the arguments in a console of its own (wine's console
+# needs a terminal: script gives it one); the console's rows and their
+# attributes are then in screen, rows 1-25 text and 26-50 attributes.
+on_console() {
+  local line="'$WINE' '$screen_dump' screen '$exe'"
+  local argument
+  for argument in "$@"; do line+=" '$argument'"; done
+  script -qec "$line" /dev/null </dev/null >/dev/null 2>&1
+  status=$?
+}
+
+# Row n of the screen's text, or of its attributes (n from 26).
+row() { sed -n "${1}p" screen; }
+expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1: '$(row "$1")'"; }
+# An attribute row: runs of an attribute, "0E*27 07*53" for 27 cells of 0E.
+attributes() {
+  local spec out="" part
+  for spec in "$@"; do
+    part=${spec%%\**}
+    out+=$(printf "$part%.0s" $(seq "${spec#*\*}"))
+  done
+  echo "$out"
+}
+
+case_screen() {
+  fresh screen
+  cp "$guess" GUESS.BAS
+  on_console guess.bas
+  expect_status 0
+  local blank
+  blank=$(printf '%80s' '')
+  expect_row 1 "$(printf '%-80s' '                           << Glossvandertine v1.0 >>')"
+  expect_row 2 "$(printf '─%.0s' $(seq 80))"
+  expect_row 9 "$(printf '%-80s' '                                 Rem lines :  1')"
+  expect_row 12 "$blank"
+  [[ "$(row 17)" == "Filename To Edit is : GUESS.BAS "* ]] || fail "row 17: $(row 17)"
+  expect_row 19 "File Size :     474    Pos    4     100% Complete  $(printf '▓%.0s' $(seq 29))"
+  expect_row 21 "$(printf '%-80s' " klovet 1.0 - strips the comments from a BASIC file in place, keeps a backup")"
+  expect_row 26 "$(attributes '0E*53' '07*27')"
+  expect_row 34 "$(attributes '07*33' '4E*15' '07*32')"
+  expect_row 44 "$(attributes '1D*20' '07*3' '4A*9' '07*4' '1B*13' '07*2' '4E*29')"
+  expect_same guess.bak "$guess"
+}
+
+case_no_color() {
+  fresh no_color
+  cp "$guess" GUESS.BAS
+  NO_COLOR=1 on_console guess.bas
+  expect_status 0
+  expect_row 1 "$(printf '%-80s' '                           << Glossvandertine v1.0 >>')"
+  local line
+  for line in $(seq 26 50); do expect_row "$line" "$(attributes '07*80')"; done
+}
+
+case_quiet_console() {
+  fresh quiet_console
+  cp "$guess" GUESS.BAS
+  on_console -q guess.bas
+  expect_status 0
+  [ -z "$(head -25 screen | tr -d ' \n')" ] || fail "drawn: $(head -3 screen)"
+  [ -e guess.bak ] || fail "not stripped"
+}
+
+case_usage_console() {
+  fresh usage_console
+  on_console
+  expect_status 2
+  grep -q '^Syntax :   C>KLOVET <Filename.Ext>' screen || fail "usage: $(head -3 screen)"
+}
+
+case_not_found_console() {
+  fresh not_found_console
+  on_console nope.bas
+  expect_status 1
+  expect_row 9 "$(printf '%-80s' '                                 File Not Found')"
+  [[ "$(row 17)" == "Filename To Edit is : NOPE.BAS "* ]] || fail "row 17: $(row 17)"
+}
+
+cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
   directory binary past_end_mark several wildcards subdirectory drive_letter wide_name read_only
   held_open live_work_file)
 for name in "${cases[@]}"; do
