@@ -18,11 +18,15 @@ set(KLOVET_PLATFORM_SOURCES
     platform/dos_name.cpp
     platform/failure.cpp
     platform/free_counts.cpp
+    platform/hash_multiset.cpp
     platform/palette.cpp
     platform/screen.cpp)
 if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)
+else()
+  # What the POSIX host files share.
+  list(APPEND KLOVET_PLATFORM_SOURCES platform/name_removal.cpp)
 endif()
 set(KLOVET_PLATFORM_HOST_CONCERNS
     break_keys

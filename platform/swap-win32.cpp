@@ -43,6 +43,10 @@ bool Moves(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
+void RefuseExistingBackup(const Directory& directory, const std::string& backup_dos) {
+  if (directory.Find(backup_dos, HostStep::kRename).exists) Fail(kFileAlreadyExists);
+}
+
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
                   const std::string& backup_dos, const WorkFile& work) {
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
@@ -57,7 +61,8 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
   if (placeholder == INVALID_HANDLE_VALUE)
     FailHost(static_cast<int>(GetLastError()), HostStep::kRename);
   CloseHandle(placeholder);
-  return {from, to, false, input};
+  // The input is named directly here: its entry is the file itself.
+  return {from, to, false, input, 0, 0};
 }
 
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup) {

@@ -66,11 +66,11 @@ FailureNumber Refusal(const ChannelTable& channels, const std::wstring& path) {
 
 }  // namespace
 
-void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                            const std::string& dos_name) {
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name) {
   for (int attempt = 1;; ++attempt) {
     const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
-    if (!host.exists) return;
+    if (!host.exists) return host.path;
     const FailureNumber refusal = Refusal(channels, Wide(JoinPath(directory.path(), host.path)));
     if (refusal != kNone) Fail(refusal);
     if (attempt == kAttempts) Fail(kFileAlreadyExists);
@@ -78,11 +78,13 @@ void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& direc
 }
 
 WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
-                   const std::string& dos_name)
+                   const std::string& dos_name, const std::string& host_name)
     : directory_fd_(directory.fd()) {
   AddSignalCleanup(RemoveOnSignal);
   for (int attempt = 1;; ++attempt) {
-    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
+    const HostName host = attempt == 1 && !host_name.empty()
+                              ? HostName{host_name, false, 0}
+                              : directory.Find(dos_name, HostStep::kCreateWork);
     name_ = host.path;
     path_ = JoinPath(directory.path(), name_);
     if (!host.exists) {

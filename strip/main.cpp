@@ -99,7 +99,7 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
 // No argument names a file: none given, or only blanks.
 bool NoName(const std::vector<std::string>& files) {
   for (const std::string& file : files)
-    if (!strip::NameAsTyped(file).empty()) return false;
+    if (!strip::NamesNoFile(file)) return false;
   return true;
 }
 
@@ -153,7 +153,7 @@ int Main(int argc, char** argv) {
   // A closed standard output must not end the report half-way, and a file
   // size limit is a full disk, not the end of the process.
   platform::PrepareProcess();
-  // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
+  // An ending signal leaves the shell's text uncoloured as well.
   platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
   Request(kSetBreakFlag, 0);
