@@ -2,11 +2,11 @@
 // Ctrl-Break while they are off and only notes them; closing the console,
 // logging off and shutting down run the cleanups (after a swap in progress)
 // before the system ends the process.
+#include "platform/break_keys.h"
+
 #include <windows.h>
 
 #include <mutex>
-
-#include "platform/break_keys.h"
 
 namespace platform {
 namespace {

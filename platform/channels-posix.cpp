@@ -1,5 +1,7 @@
 // File channels on a POSIX host: descriptors, opened relative to the run's
 // directory, and read and written at a position.
+#include "platform/channels.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/channels.h"
 #include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"

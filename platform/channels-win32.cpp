@@ -1,11 +1,12 @@
 // File channels on Windows: system handles behind C runtime descriptors,
 // read and written at a position. The input is opened sharing reading only,
 // so no one can change, rename or remove it while the run reads it.
+#include "platform/channels.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include "platform/channels.h"
 #include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"

@@ -1,9 +1,10 @@
 // The run's directory on Windows: held open without delete sharing, so that
 // no one can rename or remove it, or any directory above it, during the run.
+#include "platform/directory.h"
+
 #include <io.h>
 #include <windows.h>
 
-#include "platform/directory.h"
 #include "platform/drive_letter.h"
 #include "platform/host-win32.h"
 

@@ -1,5 +1,7 @@
 // DOS names on a POSIX host: each component matched by the spelling given,
 // in upper case, else by a scan of its directory without regard to case.
+#include "platform/dos_name.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_name.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
 

@@ -2,12 +2,13 @@
 // second separator, and the host itself finds names without regard to case.
 // A name that does not exist yet gets the host name met for it before, or
 // its lower-case form, as on every host.
+#include "platform/dos_name.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <string>
 
-#include "platform/dos_name.h"
 #include "platform/drive_letter.h"
 #include "platform/host-win32.h"
 

@@ -1,11 +1,12 @@
 // The failure report on Windows: written to standard output, then, with the
 // console on standard input and output, a key read from the console.
+#include "platform/failure_report.h"
+
 #include <windows.h>
 
 #include <string_view>
 
 #include "platform/channels.h"
-#include "platform/failure_report.h"
 #include "platform/write_all.h"
 
 namespace platform {

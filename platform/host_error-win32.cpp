@@ -1,11 +1,12 @@
 // The one table from Win32 errors to the failure numbers of the run.
+#include "platform/host_error.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <iterator>
 
 #include "platform/failure.h"
-#include "platform/host_error.h"
 
 namespace platform {
 namespace {

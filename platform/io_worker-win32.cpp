@@ -1,9 +1,10 @@
 // The text channels' reads and writes on Windows, on the calling thread: no
 // helper thread is started here, so every job is done where it is asked.
+#include "platform/io_worker.h"
+
 #include <windows.h>
 
 #include "platform/host-win32.h"
-#include "platform/io_worker.h"
 #include "platform/write_all.h"
 
 namespace platform {

@@ -1,10 +1,10 @@
 // The process's start on a POSIX host: the shell has expanded the
 // arguments, and SIGPIPE and SIGXFSZ are ignored.
+#include "platform/process.h"
+
 #include <signal.h>
 
 #include <ctime>
-
-#include "platform/process.h"
 
 namespace platform {
 

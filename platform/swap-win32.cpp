@@ -3,12 +3,13 @@
 // the input's attributes, ACL, alternate streams and creation time. The
 // backup name is first made as an empty file of this run's own, so that
 // the call never replaces anyone else's file.
+#include "platform/swap.h"
+
 #include <windows.h>
 
 #include "platform/failure.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
-#include "platform/swap.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,8 @@
 // a background of 8 to 15 shows as the value less 8, as on an ANSI
 // terminal. With no console, or TERM=dumb, nothing is shown; with NO_COLOR
 // set and not empty every cell is light grey on black.
+#include "platform/terminal.h"
+
 #include <io.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 
 #include "platform/cp437.h"
 #include "platform/host-win32.h"
-#include "platform/terminal.h"
 
 namespace platform {
 namespace {

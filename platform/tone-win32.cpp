@@ -1,7 +1,7 @@
 // A tone on Windows: Beep on a thread of its own, which the run never waits for.
-#include <windows.h>
-
 #include "platform/tone.h"
+
+#include <windows.h>
 
 namespace platform {
 namespace {

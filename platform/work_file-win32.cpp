@@ -2,6 +2,8 @@
 // and marked for deletion while the run writes it, so that the system
 // removes it on every ending that does not put it in place, the end of the
 // process and the console's closing included.
+#include "platform/work_file.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include "platform/failure.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
-#include "platform/work_file.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,11 @@
 // The one loop that writes a whole piece to a descriptor, on Windows.
+#include "platform/write_all.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/host-win32.h"
-#include "platform/write_all.h"
 
 namespace platform {
 
