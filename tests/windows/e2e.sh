@@ -175,6 +175,46 @@ case_past_end_mark() {
   expect_names "MARK.BAS "
 }
 
+# A failure after TEMP.DAT was made: the work file goes, the input stays.
+case_long_line() {
+  fresh long_line
+  { printf 'A = 1\r\n'; head -c 40000 /dev/zero | tr '\0' 'x'; printf '\r\n'; } >LONG.BAS
+  cp LONG.BAS original
+  klovet -q LONG.BAS
+  expect_status 1
+  expect_report "Out of string space"
+  expect_same LONG.BAS original
+  expect_names "LONG.BAS original "
+}
+
+# A run killed while it writes: the system removes TEMP.DAT, which is
+# marked for deletion until the swap; the input stays as it was.
+case_killed() {
+  fresh killed
+  yes "X = 1 ' a comment" | head -c 200000000 >BIG.BAS
+  "$WINE" "$exe" -q BIG.BAS </dev/null >out 2>err &
+  local run=$! seen=0
+  for _ in $(seq 1000); do
+    if [ -e temp.dat ]; then
+      seen=1
+      break
+    fi
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -9 "$run" 2>/dev/null
+  wait "$run" 2>/dev/null
+  [ $seen -eq 1 ] || fail "no work file seen while the run wrote"
+  for _ in $(seq 100); do
+    [ -e temp.dat ] || break
+    sleep 0.05
+  done
+  expect_names "BIG.BAS "
+  [ "$(head -n 1 BIG.BAS)" = "X = 1 ' a comment" ] && [ "$(stat -c %s BIG.BAS)" = 200000000 ] ||
+    fail "BIG.BAS changed"
+  rm -f BIG.BAS
+}
+
 case_several() {
   fresh several
   printf "$sample" >A.BAS
@@ -361,7 +401,7 @@ case_not_found_console() {
 }
 
 cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
-  directory binary past_end_mark several wildcards subdirectory drive_letter wide_name read_only
+  directory binary past_end_mark long_line killed several wildcards subdirectory drive_letter wide_name read_only
   held_open live_work_file)
 for name in "${cases[@]}"; do
   case_failed=0
