@@ -117,8 +117,10 @@ bool WorkFile::Named() const {
   return IdentityOfPath(Wide(path_), now) && IsFile(now.volume, now.index);
 }
 
+// A file kept while the run still holds it is no longer marked for deletion.
 void WorkFile::Keep() noexcept {
   cleanup_record.armed = false;
+  if (fd_ >= 0) MarkForDeletion(HandleOf(fd_), false);
   kept_ = true;
 }
 

@@ -14,7 +14,11 @@
 #include "dosproc/copy_file.h"
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
+#include "platform/channels.h"
+#include "platform/directory.h"
+#include "platform/dos_name.h"
 #include "platform/failure.h"
+#include "platform/work_file.h"
 
 namespace {
 
@@ -164,6 +168,26 @@ TEST_F(LibraryTest, FileStampReadsAndSets) {
   dosproc::CloseHandle(handle);
   EXPECT_EQ(read_time, time);
   EXPECT_EQ(read_date, date);
+}
+
+// The work file is shared with no one while it is made, goes unless kept,
+// and a kept one stays once its holder ends.
+TEST_F(LibraryTest, WorkFileGoesUnlessKept) {
+  platform::DosNames names;
+  platform::ChannelTable channels(names);
+  const platform::Directory directory(names, Name("PROG.BAS"));
+  {
+    platform::WorkFile work(channels, directory, "TEMP.DAT");
+    EXPECT_TRUE(fs::exists(dir_ / "temp.dat"));
+    std::ifstream probe(dir_ / "temp.dat");
+    EXPECT_FALSE(probe.is_open());
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "temp.dat"));
+  {
+    platform::WorkFile work(channels, directory, "TEMP.DAT");
+    work.Keep();
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "temp.dat"));
 }
 
 }  // namespace
