@@ -88,7 +88,8 @@ case_line_ends() {
   printf 'A = 1 '"'"' x\nB = 2\rC = 3' >UNIX.BAS
   klovet -q UNIX.BAS
   expect_status 0
-  expect_bytes UNIX.BAS 'A = 1\r\nB = 2\r\nC = 3\r\n'
+  # LF stays LF, a lone CR becomes CR LF, the last line takes the end before it.
+  expect_bytes UNIX.BAS 'A = 1\nB = 2\r\nC = 3\r\n'
 }
 
 case_second_run() {
