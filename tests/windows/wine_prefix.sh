@@ -8,7 +8,9 @@ wineserver="$(dirname "$WINE")/wineserver"
 export WINEDEBUG=-all
 case "$1" in
   start)
+    # A server left by an earlier run ends before its prefix goes.
     "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # The server and the services it starts must not hold the test's output open.
