@@ -195,8 +195,10 @@ case_killed() {
   yes "X = 1 ' a comment" | head -c 200000000 >BIG.BAS
   "$WINE" "$exe" -q BIG.BAS </dev/null >out 2>err &
   local run=$! seen=0
+  # Killed once it writes: the mark is set between the file's creation and
+  # its first byte.
   for _ in $(seq 1000); do
-    if [ -e temp.dat ]; then
+    if [ -s temp.dat ]; then
       seen=1
       break
     fi
