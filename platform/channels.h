@@ -146,7 +146,7 @@ class Channel {
 
  private:
   friend class ChannelTable;
-  void Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker& worker);
+  void Attach(int fd, ChannelMode mode, uint64_t device, uint64_t inode, IoWorker& worker);
   // Back to a closed channel; the buffer's memory stays for the next file,
   // so stripping many files allocates and clears it once.
   void Reset();
@@ -173,8 +173,8 @@ class Channel {
 
   ChannelMode mode_ = ChannelMode::kClosed;
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   bool created_ = false;
   bool writable_ = true;
   bool readable_ = true;
@@ -230,8 +230,13 @@ class ChannelTable {
   // Closes everything, writing buffers where it can, and throws nothing; for
   // the failure report.
   void CloseAllQuietly() noexcept;
+  // Returns whether the file of this identity (device and inode, or volume
+  // and file index) is open on a channel.
+  bool HasOpen(uint64_t device, uint64_t inode) const;
   // Returns whether the file info describes is open on a channel.
-  bool HasOpen(const struct stat& info) const;
+  bool HasOpen(const struct stat& info) const {
+    return HasOpen(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+  }
 
  private:
   Channel& Free(int number);
