@@ -62,8 +62,8 @@ case_strip() {
   expect_status 0
   expect_quiet
   expect_bytes PROG.BAS "$stripped"
-  expect_same prog.bak original
-  expect_names "PROG.BAS original prog.bak "
+  expect_same PROG.BAK original
+  expect_names "PROG.BAK PROG.BAS original "
 }
 
 case_all() {
@@ -80,7 +80,7 @@ case_other_case() {
   klovet -q game.bas
   expect_status 0
   expect_bytes Game.BAS "$stripped"
-  expect_names "Game.BAS game.bak "
+  expect_names "Game.BAK Game.BAS "
 }
 
 case_line_ends() {
@@ -229,6 +229,25 @@ case_several() {
   expect_bytes B.BAS "$stripped"
 }
 
+# Each file of a batch is told on stderr: -v's counts, or why it was not
+# stripped; the failure report stays on stdout as it is.
+case_reports() {
+  fresh reports
+  printf "$sample" >A.BAS
+  printf "$sample" >C.BAS
+  printf old >c.bak
+  klovet -qv A.BAS nope.bas C.BAS
+  expect_status 1
+  local expected
+  expected=$'klovet: A.BAS: 2 comment lines dropped, 2 comments cut, 29 of 80 bytes removed (36 %)\n'
+  expected+=$'klovet: nope.bas: File Not Found\nklovet: C.BAS: File already exists'
+  # Standard error is in text mode: its lines end in CR LF.
+  [ "$(tr -d '\r' <err)" = "$expected" ] || fail "stderr: $(cat -A err)"
+  grep -qa '^File already exists in module KLOVET   at address 1A2F:0262' out || fail "stdout: $(cat -A out)"
+  expect_bytes C.BAS "$sample"
+  expect_names "A.BAK A.BAS C.BAS c.bak "
+}
+
 case_wildcards() {
   fresh wildcards
   mkdir SRC
@@ -240,7 +259,7 @@ case_wildcards() {
   expect_err 'klovet: SRC/\*.none: File Not Found'
   for name in A.BAS C.bas b.bas; do expect_bytes "SRC/$name" "$stripped"; done
   expect_bytes SRC/keep.txt "$sample"
-  (cd SRC && expect_names "A.BAS C.bas a.bak b.bak b.bas c.bak keep.txt ")
+  (cd SRC && expect_names "A.BAK A.BAS C.bak C.bas b.bak b.bas keep.txt ")
 }
 
 case_subdirectory() {
@@ -250,7 +269,7 @@ case_subdirectory() {
   klovet -q 'work\src\prog.bas'
   expect_status 0
   expect_bytes WORK/SRC/PROG.BAS "$stripped"
-  expect_bytes WORK/SRC/prog.bak "$sample"
+  expect_bytes WORK/SRC/PROG.BAK "$sample"
   expect_names "WORK "
 }
 
@@ -279,11 +298,11 @@ case_read_only() {
   # The result keeps the input's read-only attribute.
   expect_status 0
   expect_bytes PROG.BAS "$stripped"
-  expect_bytes prog.bak "$sample"
+  expect_bytes PROG.BAK "$sample"
   # Wine keeps the attribute as the Unix write bits.
   [ "$(stat -c %A PROG.BAS)" = "-r--r--r--" ] || fail "PROG.BAS: $(stat -c %A PROG.BAS)"
-  [ "$(stat -c %A prog.bak)" = "-r--r--r--" ] || fail "prog.bak: $(stat -c %A prog.bak)"
-  chmod u+w PROG.BAS prog.bak
+  [ "$(stat -c %A PROG.BAK)" = "-r--r--r--" ] || fail "PROG.BAK: $(stat -c %A PROG.BAK)"
+  chmod u+w PROG.BAS PROG.BAK
 }
 
 # Holds file open in mode (see hold_file.cpp) while klovet runs with args.
@@ -366,7 +385,7 @@ case_screen() {
   expect_row 26 "$(attributes '0E*53' '07*27')"
   expect_row 34 "$(attributes '07*33' '4E*15' '07*32')"
   expect_row 44 "$(attributes '1D*20' '07*3' '4A*9' '07*4' '1B*13' '07*2' '4E*29')"
-  expect_same guess.bak "$guess"
+  expect_same GUESS.BAK "$guess"
 }
 
 case_no_color() {
@@ -385,7 +404,7 @@ case_quiet_console() {
   on_console -q guess.bas
   expect_status 0
   [ -z "$(head -25 screen | tr -d ' \n')" ] || fail "drawn: $(head -3 screen)"
-  [ -e guess.bak ] || fail "not stripped"
+  [ -e GUESS.BAK ] || fail "not stripped"
 }
 
 case_usage_console() {
@@ -404,7 +423,7 @@ case_not_found_console() {
 }
 
 cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
-  directory binary past_end_mark long_line killed several wildcards subdirectory drive_letter wide_name read_only
+  directory binary past_end_mark long_line killed several reports wildcards subdirectory drive_letter wide_name read_only
   held_open live_work_file)
 for name in "${cases[@]}"; do
   case_failed=0
