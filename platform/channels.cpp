@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -130,7 +131,7 @@ FailureNumber Channel::Settle() {
   if (!in_flight_) return failure_;
   worker_->Wait(job_);
   in_flight_ = false;
-  if (job_.write && failure_ == kNone) failure_ = WriteFailure(job_.error);
+  if (job_.write) NoteWrite(job_.error);
   return failure_;
 }
 
@@ -138,19 +139,37 @@ void Channel::AwaitWrites() {
   if (Settle() != kNone) Fail(failure_);
 }
 
+void Channel::NoteWrite(int error) {
+  if (failure_ != kNone || error == 0) return;
+  failure_ = WriteFailure(error);
+  write_error_ = error;
+}
+
 FailureNumber Channel::TryFlush() {
   if (Settle() != kNone || end_ == 0) return failure_;
-  job_.Write(fd_, buffer_.data(), end_);
-  IoWorker::Do(job_);
-  end_ = 0;
-  failure_ = WriteFailure(job_.error);
+  Compare(buffer_.data(), end_);
+  WriteHere();
   return failure_;
+}
+
+void Channel::Flush() {
+  if (TryFlush() != kNone) Fail(failure_);
+}
+
+void Channel::WriteHere() {
+  if (fd_ >= 0) {
+    job_.Write(fd_, buffer_.data(), end_);
+    IoWorker::Do(job_);
+    NoteWrite(job_.error);
+  }
+  end_ = 0;
 }
 
 void Channel::WriteBehind() {
   AwaitWrites();
   if (end_ == 0) return;
-  if (worker_ != nullptr && HaveSpare()) {
+  Compare(buffer_.data(), end_);
+  if (fd_ >= 0 && worker_ != nullptr && HaveSpare()) {
     job_.Write(fd_, buffer_.data(), end_);
     if (worker_->Submit(job_)) {
       in_flight_ = true;
@@ -159,7 +178,40 @@ void Channel::WriteBehind() {
       return;
     }
   }
-  if (TryFlush() != kNone) Fail(failure_);
+  WriteHere();
+  if (failure_ != kNone) Fail(failure_);
+}
+
+void Channel::CompareWith(int fd) {
+  compare_buffer_.resize(kOutputBufferSize);
+  compared_fd_ = fd;
+}
+
+// Once a difference or a refused read is found, the rest is only counted.
+void Channel::Compare(const char* bytes, size_t size) noexcept {
+  for (size_t at = 0; compared_fd_ >= 0 && !differs_ && compare_error_ == 0 && at < size;) {
+    const size_t count = std::min(size - at, compare_buffer_.size());
+    const ssize_t got =
+        pread(compared_fd_, compare_buffer_.data(), count, compared_ + static_cast<int64_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0)
+      compare_error_ = errno;
+    else if (got == 0 ||
+             std::memcmp(compare_buffer_.data(), bytes + at, static_cast<size_t>(got)) != 0)
+      differs_ = true;
+    else
+      at += static_cast<size_t>(got);
+  }
+  compared_ += static_cast<int64_t>(size);
+}
+
+bool Channel::MatchesCompared() {
+  Flush();
+  if (compare_error_ != 0) FailHost(compare_error_, HostStep::kRead);
+  if (differs_) return false;
+  struct stat info;
+  if (fstat(compared_fd_, &info) != 0) FailHost(errno, HostStep::kRead);
+  return info.st_size == compared_;
 }
 
 // Bytes that do not fit what is left of the buffer: the buffer goes out
@@ -171,17 +223,21 @@ void Channel::Spill(std::string_view bytes) {
     return;
   }
   AwaitWrites();
+  Compare(bytes.data(), bytes.size());
+  if (fd_ < 0) return;
   size_t done = 0;
-  failure_ = WriteFailure(WriteAll(fd_, bytes.data(), bytes.size(), done));
+  NoteWrite(WriteAll(fd_, bytes.data(), bytes.size(), done));
   if (failure_ != kNone) Fail(failure_);
 }
 
 // Only a channel without a read or write in flight is reset.
 void Channel::Reset() {
-  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_);
+  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_),
+                    compare = std::move(compare_buffer_);
   *this = Channel();
   buffer_ = std::move(buffer);
   spare_ = std::move(spare);
+  compare_buffer_ = std::move(compare);
 }
 
 void Channel::Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker& worker) {
@@ -284,8 +340,8 @@ Channel& ChannelTable::Free(int number) {
 
 bool ChannelTable::HasOpen(const struct stat& info) const {
   for (const Channel& channel : channels_)
-    if (channel.mode_ != ChannelMode::kClosed && channel.device_ == info.st_dev &&
-        channel.inode_ == info.st_ino)
+    if (channel.mode_ != ChannelMode::kClosed && channel.fd_ >= 0 &&
+        channel.device_ == info.st_dev && channel.inode_ == info.st_ino)
       return true;
   return false;
 }
@@ -318,6 +374,20 @@ void ChannelTable::AttachOutput(int number, int fd) {
   if (copy < 0) FailHost(errno, HostStep::kCreateWork);
   const struct stat info = StatOrFail(copy, HostStep::kCreateWork);
   channel.Attach(copy, ChannelMode::kOutput, info, worker_);
+}
+
+void ChannelTable::AttachInput(int number, int fd) {
+  Channel& channel = Free(number);
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) FailHost(errno, HostStep::kOpenInput);
+  const struct stat info = StatOrFail(copy, HostStep::kOpenInput);
+  channel.Attach(copy, ChannelMode::kInput, info, worker_);
+}
+
+void ChannelTable::AttachComparison(int number, int compared_fd) {
+  Channel& channel = Free(number);
+  channel.Attach(-1, ChannelMode::kOutput, {}, worker_);
+  channel.CompareWith(compared_fd);
 }
 
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
@@ -356,7 +426,7 @@ FailureNumber ChannelTable::TryClose(int number) {
   channel.Settle();
   const int fd = channel.fd_;
   channel.Reset();
-  if (close(fd) != 0 && errno != EINTR && failure == kNone)
+  if (fd >= 0 && close(fd) != 0 && errno != EINTR && failure == kNone)
     failure = HostFailureNumber(errno, HostStep::kClose);
   return failure;
 }

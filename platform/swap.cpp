@@ -106,6 +106,17 @@ bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
   return true;
 }
 
+// A descriptor closed when it goes out of scope (-1: none).
+struct HeldOpen {
+  explicit HeldOpen(int descriptor) : fd(descriptor) {}
+  ~HeldOpen() {
+    if (fd >= 0) close(fd);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  int fd;
+};
+
 }  // namespace
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
@@ -162,6 +173,42 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
   else
     RenameNoReplace(at, backup.backup_name, backup.input_name);
   FailHost(error, HostStep::kRename);
+}
+
+void PutInPlaceWithoutBackup(const Directory& directory, const std::string& input_dos,
+                             const FileStatus& input, WorkFile& work) {
+  const int at = directory.fd();
+  const HostName input_name = directory.Find(input_dos, HostStep::kRename);
+  const char* name = input_name.path.c_str();
+  const char* work_name = work.name().c_str();
+  if (!work.Named()) Fail(kPathFileAccessError);
+  if (const int error = StillNames(at, input_name.path, input, true); error != 0) FailLook(error);
+  // Held, when it can be, so that another run finds the work file's name
+  // locked while it holds the input; a lock someone else holds is no reason
+  // to stop.
+  const HeldOpen lock(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (lock.fd >= 0) flock(lock.fd, LOCK_EX | LOCK_NB);
+  if (renameat2(at, work_name, at, name, RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) Fail(kPathFileAccessError);
+    FailHost(error, HostStep::kRename);
+  }
+  // Another file renamed to either name since the look: both names get back
+  // what they held, and the run ends.
+  struct stat placed;
+  const bool placed_ok = fstatat(at, name, &placed, AT_SYMLINK_NOFOLLOW) == 0 && work.Is(placed);
+  if (!placed_ok || StillNames(at, work.name(), input, true) != 0) {
+    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
+    Fail(kPathFileAccessError);
+  }
+  // The old file's name goes last; should that be refused, the input takes
+  // its name back.
+  if (unlinkat(at, work_name, 0) != 0) {
+    const int error = errno;
+    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
+    FailHost(error, HostStep::kRename);
+  }
+  work.Keep();
 }
 
 }  // namespace platform

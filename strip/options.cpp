@@ -13,10 +13,16 @@ namespace {
 constexpr Option kOptions[] = {
     {'a', "all", "strip every apostrophe comment, not only those marked \" ' \"",
      [](CommandLine& line) { line.all = true; }},
+    {'c', "stdout", "write the stripped text to standard output; change no file",
+     [](CommandLine& line) { line.delivery = Delivery::kStdout; }},
+    {'\0', "check", "change no file; name those that would change (exit 1)",
+     [](CommandLine& line) { line.delivery = Delivery::kCheck; }},
     {'h', "help", "show this help and exit",
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
      [](CommandLine& line) { line.action = Action::kVersion; }},
+    {'\0', "no-backup", "strip in place and keep no backup",
+     [](CommandLine& line) { line.delivery = Delivery::kNoBackup; }},
     {'q', "quiet", "draw no status screen; a missing file is reported on stderr",
      [](CommandLine& line) { line.quiet = true; }},
 };
@@ -27,6 +33,22 @@ CommandLine Refuse(CommandLine line, std::string message) {
   line.action = Action::kBadOption;
   line.error = std::move(message);
   return line;
+}
+
+// Applies option; an option that asks for another delivery than an earlier
+// one refuses the command line. Returns false when it was refused.
+bool Apply(const Option& option, CommandLine& line, std::string_view& delivery_option) {
+  const Delivery before = line.delivery;
+  option.apply(line);
+  if (line.delivery == before) return true;
+  if (before == Delivery::kInPlace) {
+    delivery_option = option.name;
+    return true;
+  }
+  line.action = Action::kBadOption;
+  line.error = "options '--" + std::string(delivery_option) + "' and '--" +
+               std::string(option.name) + "' cannot be combined";
+  return false;
 }
 
 const Option* ByLetter(char letter) {
@@ -81,34 +103,40 @@ std::span<const Option> Options() {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool options_ended = false;
+  std::string_view delivery_option;  // the option that chose the delivery
   for (const std::string& argument : arguments) {
-    // Every other argument that starts with "-", a lone "-" included, is an
-    // option; a file named "-" is given after "--".
-    if (options_ended || argument.empty() || argument[0] != '-') {
+    // Every other argument that starts with "-" is an option; a lone "-" is
+    // standard input, and a file named "-" is given after "--".
+    if (options_ended || argument.empty() || argument[0] != '-' || argument.size() == 1) {
       line.files.push_back(argument);
+      line.standard_input.push_back(!options_ended && argument == "-");
       continue;
     }
     if (argument == kEndOfOptions) {
       options_ended = true;
       continue;
     }
-    if (argument.size() == 1) return Refuse(line, "unrecognized option '-'");
     if (argument[1] == '-') {
       std::string error;
       const Option* option = ByName(argument, error);
       if (option == nullptr) return Refuse(line, error);
-      option->apply(line);
+      if (!Apply(*option, line, delivery_option)) return line;
     } else {
       for (const char letter : std::string_view(argument).substr(1)) {
         const Option* option = ByLetter(letter);
         if (option == nullptr)
           return Refuse(line, std::string("invalid option -- '") + letter + "'");
-        option->apply(line);
-        if (line.action != Action::kRun) return line;
+        if (!Apply(*option, line, delivery_option) || line.action != Action::kRun) return line;
       }
     }
     if (line.action != Action::kRun) return line;
   }
+  // Only the text written to standard output may be read from it: in place
+  // there is no standard input to strip.
+  const bool reads_input = std::find(line.standard_input.begin(), line.standard_input.end(),
+                                     true) != line.standard_input.end();
+  if (reads_input && line.delivery != Delivery::kStdout)
+    return Refuse(line, "unrecognized option '-'");
   return line;
 }
 

@@ -67,7 +67,7 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument, CommentMode mode) {
+        const std::string& argument, CommentMode mode, Keep keep) {
   state.step = kStepStart;
   // The screen shows the name in upper case; the host is asked for the
   // spelling as typed first.
@@ -95,18 +95,31 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   state.step = kStepOpenWork;
   platform::WorkFile work(channels, directory, kWorkFile);
   channels.AttachOutput(kWork, work.fd());
+  // Without a backup, a file that stripping leaves as it is stays untouched.
+  if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.step = kStepFilter;
   FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
+  if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
+    channels.CloseAll();
+    return kCompleted;  // the work file goes with its object
+  }
   channels.Close(kWork);
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.
   platform::CopyAttributes(channels[kInput].fd(), work.fd());
   channels.CloseAll();
-  SwapFiles(directory, state, file_name, input, backup_name, work);
+  if (keep == Keep::kBackup) {
+    SwapFiles(directory, state, file_name, input, backup_name, work);
+  } else {
+    const platform::SignalHold hold;
+    state.step = kStepRenameWork;
+    platform::PutInPlaceWithoutBackup(directory, platform::SplitDosName(file_name).component, input,
+                                      work);
+  }
   return kCompleted;
 }
 
