@@ -1,0 +1,215 @@
+// The built klovet with --stdout, --check and --no-backup: each command line
+// with its exit status, both streams byte for byte, and the directory before
+// and after, down to the inode and modification time of every file that must
+// stay untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "strip/options.h"
+#include "support/fault_run.h"
+#include "support/klovet_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::BoundedRun;
+using testing_support::ReadFile;
+using testing_support::ReportText;
+using testing_support::RunBounded;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kInput = "A = 1 ' one\r\n ' two\r\nPRINT A\r\n";
+const std::string kFiltered = "A = 1\r\nPRINT A\r\n";
+// Only --all finds comments here.
+const std::string kAllInput = "'head\r\nX = 1 'c\r\nPRINT X\r\n";
+const std::string kAllFiltered = "X = 1\r\nPRINT X\r\n";
+// Text after the end-of-file mark: the lines before it are filtered first.
+const std::string kPastEnd = "PRINT 1 ' x\r\n\x1aX";
+const std::string kBeforeEnd = "PRINT 1\r\n";
+
+// Every case starts in a directory of these files. c.bas cannot be stripped
+// in place, as its backup name is taken; s.bas is stripped already.
+const std::map<std::string, std::string> kFixture = {
+    {"a.bas", kInput},  {"s.bas", kFiltered}, {"all.bas", kAllInput}, {"z.bas", kPastEnd},
+    {"c.bas", kInput},  {"c.bak", "old"},     {"-", kInput},
+};
+
+const std::string kUsage = strip::UsageText();
+const std::string kGone = "<gone>";
+
+struct DeliveryCase {
+  std::vector<std::string> arguments;
+  std::string input;  // piped to standard input
+  int status;
+  std::string output;  // standard output; with report, the report's text
+  std::string errors;
+  std::map<std::string, std::string> changed;  // name: new bytes, or kGone
+  bool report = false;
+};
+
+std::string Conflict(const char* first, const char* second) {
+  return std::string("klovet: options '--") + first + "' and '--" + second +
+         "' cannot be combined\n" + kUsage;
+}
+
+const DeliveryCase kCases[] = {
+    // --stdout: every file's text in order, nothing on disk changes.
+    {{"-c", "a.bas", "s.bas"}, "", 0, kFiltered + kFiltered, "", {}},
+    {{"--stdout", "s.bas", "nope.bas", "z.bas", "a.bas"},
+     "",
+     1,
+     kFiltered + kBeforeEnd + kFiltered,
+     "klovet: nope.bas: File Not Found\nklovet: z.bas: Input past end of file\n",
+     {}},
+    {{"-c", "-"}, kInput, 0, kFiltered, "", {}},
+    {{"-c", "a.bas", "-", "all.bas"}, kAllInput, 0, kFiltered + kAllInput + kAllInput, "", {}},
+    {{"-ca", "-", "all.bas"}, kAllInput, 0, kAllFiltered + kAllFiltered, "", {}},
+    {{"-c", "--", "-"}, "", 0, kFiltered, "", {}},
+    {{"-c", "-q", "c.bas"}, "", 0, kFiltered, "", {}},
+    {{"-c", "   "}, "", 2, "", kUsage, {}},
+    // --check: the names of the files that would change.
+    {{"--check", "a.bas", "s.bas", "all.bas", "c.bas"}, "", 1, "a.bas\nc.bas\n", "", {}},
+    {{"--check", "s.bas", "all.bas"}, "", 0, "", "", {}},
+    {{"--check", "--all", "s.bas", "all.bas"}, "", 1, "all.bas\n", "", {}},
+    {{"--check", "nope.bas", "s.bas"}, "", 1, "", "klovet: nope.bas: File Not Found\n", {}},
+    {{"--check", "z.bas", "s.bas"}, "", 1, "", "klovet: z.bas: Input past end of file\n", {}},
+    {{"--check", "--", "-"}, "", 1, "-\n", "", {}},
+    // --no-backup: in place, no backup; a file left as it is stays untouched.
+    {{"--no-backup", "a.bas", "s.bas"}, "", 0, "", "", {{"a.bas", kFiltered}}},
+    {{"--no-backup", "-q", "c.bas", "all.bas"}, "", 0, "", "", {{"c.bas", kFiltered}}},
+    {{"--no-backup", "-a", "all.bas"}, "", 0, "", "", {{"all.bas", kAllFiltered}}},
+    {{"--no-backup", "z.bas"}, "", 1, "Input past end of file", "", {}, true},
+    {{"c.bas"}, "", 1, "File already exists", "", {}, true},
+    // Contradictions and a standard input that only --stdout reads.
+    {{"-c", "--check", "a.bas"}, "", 2, "", Conflict("stdout", "check"), {}},
+    {{"a.bas", "--no-backup", "-c"}, "", 2, "", Conflict("no-backup", "stdout"), {}},
+    {{"--check", "--no-backup", "a.bas"}, "", 2, "", Conflict("check", "no-backup"), {}},
+    {{"--check", "-"}, kInput, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
+    {{"--no-backup", "-", "a.bas"}, kInput, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
+};
+
+struct Entry {
+  std::string bytes;
+  ino_t inode;
+  timespec modified;
+};
+
+std::map<std::string, Entry> Listing(const std::string& directory) {
+  std::map<std::string, Entry> entries;
+  for (const auto& item : std::filesystem::directory_iterator(directory)) {
+    struct stat info;
+    const std::string path = item.path().string();
+    if (lstat(path.c_str(), &info) != 0) continue;
+    entries[item.path().filename().string()] = {ReadFile(path), info.st_ino, info.st_mtim};
+  }
+  return entries;
+}
+
+std::string Describe(const std::vector<std::string>& arguments) {
+  std::string text = "klovet";
+  for (const std::string& argument : arguments) text += " [" + argument + "]";
+  return text;
+}
+
+TEST(Delivery, EachCommandLineWithItsStreamsAndDirectory) {
+  for (const DeliveryCase& c : kCases) {
+    const std::string what = Describe(c.arguments);
+    TempDir dir;
+    for (const auto& [name, bytes] : kFixture) WriteFile(dir / name, bytes);
+    const std::map<std::string, Entry> before = Listing(dir.path());
+    BoundedRun run{dir.path(), c.arguments};
+    run.input_piped = true;
+    run.input = c.input;
+    const auto result = RunBounded(run);
+    EXPECT_EQ(result.status, c.status) << what;
+    if (c.report) {
+      EXPECT_EQ(ReportText(result.output), c.output) << what << ": " << result.output;
+    } else {
+      EXPECT_EQ(result.output, c.output) << what;
+    }
+    EXPECT_EQ(result.errors, c.errors) << what;
+    std::map<std::string, Entry> after = Listing(dir.path());
+    for (const auto& [name, old] : before) {
+      const auto change = c.changed.find(name);
+      if (change != c.changed.end() && change->second == kGone) {
+        EXPECT_EQ(after.count(name), 0u) << what << " " << name;
+        continue;
+      }
+      ASSERT_EQ(after.count(name), 1u) << what << " " << name;
+      const Entry& now = after[name];
+      if (change != c.changed.end()) {
+        EXPECT_EQ(now.bytes, change->second) << what << " " << name;
+        EXPECT_NE(now.inode, old.inode) << what << " " << name;
+      } else {
+        EXPECT_EQ(now.bytes, old.bytes) << what << " " << name;
+        EXPECT_EQ(now.inode, old.inode) << what << " " << name;
+        EXPECT_EQ(now.modified.tv_sec, old.modified.tv_sec) << what << " " << name;
+        EXPECT_EQ(now.modified.tv_nsec, old.modified.tv_nsec) << what << " " << name;
+      }
+      after.erase(name);
+    }
+    // No backup, work file or other new name.
+    for (const auto& [name, entry] : after) ADD_FAILURE() << what << ": new file " << name;
+  }
+}
+
+// A second run with --no-backup finds nothing to strip and leaves the file
+// as the first run left it; an unchanged file leaves no work file behind.
+TEST(Delivery, NoBackupTwiceLeavesTheSecondRunNothingToDo) {
+  TempDir dir;
+  WriteFile(dir / "p.bas", kInput);
+  ASSERT_EQ(RunBounded({dir.path(), {"--no-backup", "p.bas"}}).status, 0);
+  const std::map<std::string, Entry> first = Listing(dir.path());
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first.at("p.bas").bytes, kFiltered);
+  const auto second = RunBounded({dir.path(), {"--no-backup", "p.bas"}});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.output + second.errors, "");
+  const std::map<std::string, Entry> after = Listing(dir.path());
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after.at("p.bas").inode, first.at("p.bas").inode);
+  EXPECT_EQ(after.at("p.bas").modified.tv_nsec, first.at("p.bas").modified.tv_nsec);
+  // The file in place keeps the input's permissions, as with a backup.
+  struct stat info;
+  ASSERT_EQ(stat((dir / "p.bas").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// --stdout through pipes: a large input piped in comes out as the file's
+// own stripped text; into a pipe whose reader has gone, the run ends with
+// one line and status 1, not by SIGPIPE.
+TEST(Delivery, StdoutFromAPipeAndIntoAClosedPipe) {
+  std::string big;
+  while (big.size() < 3'000'000) big += kInput + "10 PRINT \"x ' y\" ' z\r\n";
+  TempDir dir;
+  WriteFile(dir / "big.bas", big);
+  BoundedRun piped{dir.path(), {"-c", "-"}};
+  piped.input_piped = true;
+  piped.input = big;
+  const auto from_pipe = RunBounded(piped);
+  const auto from_file = RunBounded({dir.path(), {"-c", "big.bas"}});
+  EXPECT_EQ(from_pipe.status, 0);
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_pipe.errors + from_file.errors, "");
+  EXPECT_EQ(from_pipe.output, from_file.output);
+  ASSERT_EQ(RunBounded({dir.path(), {"big.bas"}}).status, 0);
+  EXPECT_EQ(from_file.output, ReadFile(dir / "big.bas"));
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-c", "big.bak"}, {"-c", "big.bak", "big.bas", "nope.bas"}}) {
+    BoundedRun closed{dir.path(), arguments};
+    closed.reader_closed = true;
+    const auto result = RunBounded(closed);
+    EXPECT_EQ(result.status, 1) << arguments.size();
+    EXPECT_EQ(result.errors, "klovet: write error: Broken pipe\n") << arguments.size();
+  }
+}
+
+}  // namespace
