@@ -196,15 +196,18 @@ void PutInPlaceWithoutBackup(const Directory& directory, const std::string& inpu
   // Another file renamed to either name since the look: both names get back
   // what they held, and the run ends.
   struct stat placed;
-  const bool placed_ok = fstatat(at, name, &placed, AT_SYMLINK_NOFOLLOW) == 0 && work.Is(placed);
-  if (!placed_ok || StillNames(at, work.name(), input, true) != 0) {
+  int error = fstatat(at, name, &placed, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+              : work.Is(placed)                                    ? 0
+                                                                   : ESTALE;
+  if (error == 0) error = StillNames(at, work.name(), input, true);
+  if (error != 0) {
     renameat2(at, work_name, at, name, RENAME_EXCHANGE);
-    Fail(kPathFileAccessError);
+    FailLook(error);
   }
   // The old file's name goes last; should that be refused, the input takes
   // its name back.
   if (unlinkat(at, work_name, 0) != 0) {
-    const int error = errno;
+    error = errno;
     renameat2(at, work_name, at, name, RENAME_EXCHANGE);
     FailHost(error, HostStep::kRename);
   }
