@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "strip/options.h"
@@ -19,9 +23,11 @@
 namespace {
 
 using testing_support::BoundedRun;
+using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::ReportText;
 using testing_support::RunBounded;
+using testing_support::Shell;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -37,8 +43,8 @@ const std::string kBeforeEnd = "PRINT 1\r\n";
 // Every case starts in a directory of these files. c.bas cannot be stripped
 // in place, as its backup name is taken; s.bas is stripped already.
 const std::map<std::string, std::string> kFixture = {
-    {"a.bas", kInput},  {"s.bas", kFiltered}, {"all.bas", kAllInput}, {"z.bas", kPastEnd},
-    {"c.bas", kInput},  {"c.bak", "old"},     {"-", kInput},
+    {"a.bas", kInput}, {"s.bas", kFiltered}, {"all.bas", kAllInput}, {"z.bas", kPastEnd},
+    {"c.bas", kInput}, {"c.bak", "old"},     {"-", kInput},
 };
 
 const std::string kUsage = strip::UsageText();
@@ -92,7 +98,12 @@ const DeliveryCase kCases[] = {
     {{"a.bas", "--no-backup", "-c"}, "", 2, "", Conflict("no-backup", "stdout"), {}},
     {{"--check", "--no-backup", "a.bas"}, "", 2, "", Conflict("check", "no-backup"), {}},
     {{"--check", "-"}, kInput, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
-    {{"--no-backup", "-", "a.bas"}, kInput, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
+    {{"--no-backup", "-", "a.bas"},
+     kInput,
+     2,
+     "",
+     "klovet: unrecognized option '-'\n" + kUsage,
+     {}},
 };
 
 struct Entry {
@@ -209,6 +220,84 @@ TEST(Delivery, StdoutFromAPipeAndIntoAClosedPipe) {
     const auto result = RunBounded(closed);
     EXPECT_EQ(result.status, 1) << arguments.size();
     EXPECT_EQ(result.errors, "klovet: write error: Broken pipe\n") << arguments.size();
+  }
+}
+
+// A tree of sources in CI: --check names the unstripped ones (as typed, with
+// their directories) and fails; once they are stripped it passes in silence,
+// and neither check changes a byte or a time.
+TEST(Delivery, CheckOnAnUnstrippedAndAStrippedTree) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "src/sub");
+  const std::vector<std::string> files = {"src/a.bas", "src/s.bas", "src/sub/B.BAS",
+                                          "src/sub/all.bas"};
+  WriteFile(dir / files[0], kInput);
+  WriteFile(dir / files[1], kFiltered);
+  WriteFile(dir / files[2], kInput + kInput);
+  WriteFile(dir / files[3], kAllInput);
+  std::vector<std::string> check = {"--check", "-a"};
+  check.insert(check.end(), files.begin(), files.end());
+  const std::map<std::string, Entry> before = Listing(dir / "src/sub");
+  const auto unstripped = RunBounded({dir.path(), check});
+  EXPECT_EQ(unstripped.status, 1);
+  EXPECT_EQ(unstripped.output, "src/a.bas\nsrc/sub/B.BAS\nsrc/sub/all.bas\n");
+  EXPECT_EQ(unstripped.errors, "");
+  const std::map<std::string, Entry> after = Listing(dir / "src/sub");
+  for (const auto& [name, entry] : before) {
+    EXPECT_EQ(after.at(name).inode, entry.inode) << name;
+    EXPECT_EQ(after.at(name).modified.tv_nsec, entry.modified.tv_nsec) << name;
+  }
+  std::vector<std::string> strip = {"--no-backup", "-qa"};
+  strip.insert(strip.end(), files.begin(), files.end());
+  ASSERT_EQ(RunBounded({dir.path(), strip}).status, 0);
+  const auto stripped = RunBounded({dir.path(), check});
+  EXPECT_EQ(stripped.status, 0);
+  EXPECT_EQ(stripped.output + stripped.errors, "");
+  EXPECT_EQ(ReadFile(dir / files[2]), kFiltered + kFiltered);
+}
+
+// strace holds the exchange of the names for two seconds; meanwhile another
+// file is renamed to the work file's name, or a new save of the input to the
+// input's name. Either keeps its bytes under the name it was given, the input
+// is never lost, and the run ends with "Path/File access error".
+TEST(Delivery, NoBackupSwapGivesWayToAFileRenamedMeanwhile) {
+  if (Shell("strace -qq -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "needs strace";
+  struct Case {
+    const char* renamed_to;
+    std::string prog_after;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"temp.dat", kInput, {"out.txt", "prog.bas", "status.txt", "temp.dat"}},
+      {"prog.bas", "new save\r\n", {"out.txt", "prog.bas", "status.txt"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "prog.bas", kInput);
+    const std::string command = "cd '" + dir.path() +
+                                "' && strace -f -qq -o /dev/null -e "
+                                "inject=renameat2:delay_enter=2000000:when=1 " +
+                                KLOVET_BINARY +
+                                " --no-backup prog.bas </dev/null >out.txt; echo $? >status.txt";
+    std::thread run([&command] { Shell(command); });
+    for (int ms = 0; ms < 10000 && !Exists(dir / "temp.dat"); ++ms)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WriteFile(dir / "theirs",
+              c.renamed_to == std::string("temp.dat") ? "their text\r\n" : "new save\r\n");
+    std::rename((dir / "theirs").c_str(), (dir / c.renamed_to).c_str());
+    run.join();
+    EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << c.renamed_to;
+    EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << c.renamed_to;
+    EXPECT_EQ(ReadFile(dir / "prog.bas"), c.prog_after) << c.renamed_to;
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names) << c.renamed_to;
+    if (Exists(dir / "temp.dat")) {
+      EXPECT_EQ(ReadFile(dir / "temp.dat"), "their text\r\n");
+    }
   }
 }
 
