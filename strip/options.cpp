@@ -17,12 +17,12 @@ constexpr Option kOptions[] = {
      [](CommandLine& line) { line.delivery = Delivery::kStdout; }},
     {'\0', "check", "change no file; name those that would change (exit 1)",
      [](CommandLine& line) { line.delivery = Delivery::kCheck; }},
+    {'\0', "no-backup", "strip in place and keep no backup",
+     [](CommandLine& line) { line.delivery = Delivery::kNoBackup; }},
     {'h', "help", "show this help and exit",
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
      [](CommandLine& line) { line.action = Action::kVersion; }},
-    {'\0', "no-backup", "strip in place and keep no backup",
-     [](CommandLine& line) { line.delivery = Delivery::kNoBackup; }},
     {'q', "quiet", "draw no status screen; a missing file is reported on stderr",
      [](CommandLine& line) { line.quiet = true; }},
 };
@@ -153,6 +153,7 @@ std::string HelpText() {
       "Strip the comments from BASIC source files in place: each FILE is filtered\n"
       "through the work file TEMP.DAT and keeps its original under its backup name\n"
       "(PROG.BAS gives PROG.BAK). Files are stripped one after another, in order.\n"
+      "With -c, FILE - is standard input.\n"
       "\n";
   const auto add = [&](char letter, std::string_view name, std::string_view help) {
     text += letter != '\0' ? std::string("  -") + letter + ", " : std::string(6, ' ');
@@ -166,10 +167,17 @@ std::string HelpText() {
       "Examples:\n"
       "  klovet PROG.BAS    cut X = 1 ' set x to X = 1; 'a note in column 1 stays\n"
       "  klovet -a *.BAS    also cut X = 1 'set x to X = 1 and drop 'a note lines\n"
+      "  klovet -c PROG.BAS > dist/PROG.BAS      a stripped copy for a release\n"
+      "  diff -u PROG.BAS <(klovet -c PROG.BAS)  a preview of the changes\n"
+      "  klovet --check src/*.BAS                a CI check: are they stripped?\n"
+      "  klovet --no-backup -q *.BAS             in place, without PROG.BAK\n"
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
       "usage error; a Ctrl-C during a file's run stops the batch after that file\n"
-      "(130). NO_COLOR set and not empty draws the screen without colour.\n"
+      "(130). With --check: 0 when no file would change, 1 when any would or\n"
+      "failed. With -c and --check a failure is a line on standard error, and\n"
+      "the other files go on. NO_COLOR set and not empty draws the screen without\n"
+      "colour.\n"
       "See klovet(1) for the comment rule, the names and the failure reports.\n";
   return text;
 }
