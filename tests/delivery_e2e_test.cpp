@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "strip/options.h"
+#include "support/fault_pty.h"
 #include "support/fault_run.h"
 #include "support/klovet_run.h"
 #include "support/temp_dir.h"
@@ -220,6 +221,29 @@ TEST(Delivery, StdoutFromAPipeAndIntoAClosedPipe) {
     const auto result = RunBounded(closed);
     EXPECT_EQ(result.status, 1) << arguments.size();
     EXPECT_EQ(result.errors, "klovet: write error: Broken pipe\n") << arguments.size();
+  }  // A full disk the same.
+  ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + KLOVET_BINARY +
+                  " -c big.bak nope.bas >/dev/full 2>err.txt; echo $? >status.txt"),
+            0);
+  EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n");
+  EXPECT_EQ(ReadFile(dir / "err.txt"), "klovet: write error: No space left on device\n");
+}
+
+// -c reads a terminal as any filter does: the terminal's modes stay as they
+// were (echo on, the keys live), Ctrl-D ends the text, Ctrl-C the run.
+TEST(Delivery, StdoutFromATerminalLeavesItsModesAlone) {
+  TempDir dir;
+  for (const bool interrupt : {false, true}) {
+    testing_support::PtyChild child(dir.path(), {"-c", "-"});
+    ASSERT_TRUE(child.started());
+    child.Pump(200);
+    const termios during = child.Modes();
+    EXPECT_NE(during.c_lflag & ECHO, 0u) << interrupt;
+    EXPECT_NE(during.c_lflag & ISIG, 0u) << interrupt;
+    EXPECT_NE(during.c_cc[VSUSP], _POSIX_VDISABLE) << interrupt;
+    child.Type(interrupt ? "10 PRINT 1 ' x\n\x03" : "10 PRINT 1 ' x\n\x04");
+    EXPECT_EQ(child.Wait(10), interrupt ? 128 + SIGINT : 0) << interrupt;
+    EXPECT_NE(child.Modes().c_lflag & ECHO, 0u) << interrupt;
   }
 }
 
