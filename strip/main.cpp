@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -79,17 +78,6 @@ void FailureLine(const std::string& name, const std::string& text) {
   Print(stderr, "klovet: " + name + ": " + text + "\n");
 }
 
-// The text of the failure a run that changes no file ended with.
-const char* TextOf(const std::exception_ptr& raised) {
-  try {
-    std::rethrow_exception(raised);
-  } catch (const platform::Failure& failure) {
-    return platform::FailureText(failure.number);
-  } catch (const std::bad_alloc&) {
-  }
-  return platform::FailureText(platform::FailureNumber::kOutOfMemory);
-}
-
 // What one file's run came to.
 struct Outcome {
   int status;
@@ -145,10 +133,13 @@ int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& cha
         FailureLine(name, "File Not Found");
         status = strip::kNotCompleted;
       }
-    } catch (...) {
+    } catch (const platform::Failure& failure) {
       if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
         return WriteError(error);
-      FailureLine(name, TextOf(std::current_exception()));
+      FailureLine(name, platform::FailureText(failure.number));
+      status = strip::kNotCompleted;
+    } catch (const std::bad_alloc&) {
+      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
       status = strip::kNotCompleted;
     }
   }
@@ -172,8 +163,11 @@ int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
       if (!stripped.found) FailureLine(name, "File Not Found");
       if (stripped.changes) Print(stdout, name + "\n");
       if (!stripped.found || stripped.changes) status = strip::kNotCompleted;
-    } catch (...) {
-      FailureLine(name, TextOf(std::current_exception()));
+    } catch (const platform::Failure& failure) {
+      FailureLine(name, platform::FailureText(failure.number));
+      status = strip::kNotCompleted;
+    } catch (const std::bad_alloc&) {
+      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
       status = strip::kNotCompleted;
     }
   }
