@@ -96,13 +96,10 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL tool)
 set(CPACK_STRIP_FILES ON)
 
-# The tool needs only the C and C++ runtime; dpkg-shlibdeps names their
-# packages where it is installed, otherwise the line stays empty.
-find_program(KLOVET_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KLOVET_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
-endif()
+# The tool links the C and C++ runtime, libacl and libattr; dpkg-shlibdeps
+# names their packages on the Depends line, and cpack refuses to make the
+# package where it is missing.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 
 include(CPack)

@@ -58,8 +58,35 @@ add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
 target_link_libraries(platform PUBLIC Threads::Threads)
 
-add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
-target_link_libraries(file_attributes PUBLIC platform PRIVATE acl attr)
+# libacl and libattr, found through pkg-config on a Linux host; where one is
+# missing, the configure step stops and names the Debian packages to install.
+if(NOT WIN32)
+  find_package(PkgConfig QUIET)
+  set(KLOVET_MISSING_PACKAGES "")
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KLOVET_ACL QUIET IMPORTED_TARGET libacl)
+    pkg_check_modules(KLOVET_ATTR QUIET IMPORTED_TARGET libattr)
+    if(NOT KLOVET_ACL_FOUND)
+      list(APPEND KLOVET_MISSING_PACKAGES libacl1-dev)
+    endif()
+    if(NOT KLOVET_ATTR_FOUND)
+      list(APPEND KLOVET_MISSING_PACKAGES libattr1-dev)
+    endif()
+  else()
+    # Without pkg-config neither library can be looked for.
+    list(APPEND KLOVET_MISSING_PACKAGES pkg-config libacl1-dev libattr1-dev)
+  endif()
+  if(KLOVET_MISSING_PACKAGES)
+    list(JOIN KLOVET_MISSING_PACKAGES " " KLOVET_MISSING_TEXT)
+    message(FATAL_ERROR
+      "klovet needs libacl and libattr, found through pkg-config, to copy a file's "
+      "owner, ACL and extended attributes. Install these Debian packages (as root) "
+      "and configure again:\n  apt-get install ${KLOVET_MISSING_TEXT}")
+  endif()
+  add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+  target_link_libraries(file_attributes PUBLIC platform PRIVATE PkgConfig::KLOVET_ACL
+                                                                PkgConfig::KLOVET_ATTR)
+endif()
 
 add_library(dosproc STATIC ${KLOVET_DOSPROC_SOURCES})
 target_link_libraries(dosproc PUBLIC platform)

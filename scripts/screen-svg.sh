@@ -4,6 +4,6 @@
 # libvterm shows are drawn as SVG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DKLOVET_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)" --target klovet_tests >/dev/null
 KLOVET_SCREEN_SVG="$PWD/docs/screen.svg" build/tests/klovet_tests --gtest_filter='ScreenPicture.*'

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds klovet and strips the comments of the sample program in a temporary
 # copy, then shows what changed and how many lines were dropped. The checkout
-# never changes and the copy is removed at the end. Needs CMake and a C++20
-# compiler (g++ 10 or clang 10 and later).
+# never changes and the copy is removed at the end. On Debian it first
+# installs the build packages that are missing (see packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_missing "${build_packages[@]}"
 # A build folder of its own, so the tests' build keeps its settings.
 cmake -S . -B build-try -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=OFF >/dev/null
 cmake --build build-try -j"$(nproc)" --target klovet >/dev/null

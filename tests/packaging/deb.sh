@@ -11,6 +11,7 @@ source "$here/common.sh"
 
 need dpkg-deb dpkg
 need lintian lintian
+need dpkg-shlibdeps dpkg-dev
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack -G DEB"; }
 debs=("$work"/out/*.deb)
@@ -24,9 +25,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-if command -v dpkg-shlibdeps >/dev/null; then
-  field Depends | grep -q libc6 || fail "Depends is '$(field Depends)'"
-fi
+# The libraries the tool links, each with its package.
+for package in libc6 libstdc++6 libacl1 libattr1; do
+  field Depends | tr ',' '\n' | sed -E 's/^ *([^ ]+).*/\1/' | grep -qxF "$package" ||
+    fail "Depends is '$(field Depends)', without $package"
+done
 
 # Info tags (hardening hints) are allowed; errors and warnings are not.
 status=0
