@@ -376,12 +376,26 @@ void ChannelTable::AttachOutput(int number, int fd) {
   channel.Attach(copy, ChannelMode::kOutput, info, worker_);
 }
 
-void ChannelTable::AttachInput(int number, int fd) {
+void ChannelTable::AttachStandardInput(int number) {
   Channel& channel = Free(number);
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int copy = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) FailHost(errno, HostStep::kOpenInput);
   const struct stat info = StatOrFail(copy, HostStep::kOpenInput);
   channel.Attach(copy, ChannelMode::kInput, info, worker_);
+}
+
+void ChannelTable::AttachStandardOutput(int number) {
+  Channel& channel = Free(number);
+  struct stat info;
+  const int copy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || fstat(copy, &info) != 0) {
+    const int error = errno;
+    if (copy >= 0) close(copy);
+    channel.Attach(-1, ChannelMode::kOutput, {}, worker_);
+    channel.NoteWrite(error);
+    return;
+  }
+  channel.Attach(copy, ChannelMode::kOutput, info, worker_);
 }
 
 void ChannelTable::AttachComparison(int number, int compared_fd) {

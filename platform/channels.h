@@ -241,9 +241,14 @@ class ChannelTable {
   // Writes text to a descriptor of its own of the open regular file fd (the
   // work file); throws the host's failure.
   void AttachOutput(int number, int fd);
-  // Reads text from a descriptor of its own of fd, whatever it is (standard
-  // input: a pipe, a terminal, a file); throws the host's failure.
-  void AttachInput(int number, int fd);
+  // Reads text from a descriptor of its own of standard input, whatever it
+  // is (a pipe, a terminal, a file); throws the host's failure.
+  void AttachStandardInput(int number);
+  // Writes text to a descriptor of its own of standard output. When there is
+  // none to be had (standard output closed), the channel's writes have
+  // failed already: write_error() gives the errno and a write or Flush
+  // throws.
+  void AttachStandardOutput(int number);
   // Text output that goes to no file and is only compared with the open
   // file compared_fd (Channel::CompareWith). Throws std::bad_alloc.
   void AttachComparison(int number, int compared_fd);

@@ -1,9 +1,7 @@
 // The entry: the options, break keys off, one run for each file named, the
 // failure reports, the plain messages when no screen is drawn, and the exit
 // status.
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -123,8 +121,9 @@ bool NoName(const std::vector<std::string>& files) {
 // output ends the batch.
 int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
                      strip::CommentMode mode) {
-  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) return WriteError(errno);
-  channels.AttachOutput(strip::kTextOutput, STDOUT_FILENO);
+  channels.AttachStandardOutput(strip::kTextOutput);
+  if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
+    return WriteError(error);
   int status = strip::kCompleted;
   for (size_t index = 0; index < line.files.size(); ++index) {
     const std::string& name = line.files[index];

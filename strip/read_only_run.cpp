@@ -1,7 +1,5 @@
 #include "strip/read_only_run.h"
 
-#include <unistd.h>
-
 #include "dosproc/registers.h"
 #include "platform/channels.h"
 #include "platform/failure.h"
@@ -68,7 +66,7 @@ Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argu
   const ClosedOnFailure closed(channels, false);
   Stripped stripped;
   if (standard_input)
-    channels.AttachInput(kInput, STDIN_FILENO);
+    channels.AttachStandardInput(kInput);
   else if (!OpenFile(channels, argument))
     return stripped;
   stripped.found = true;

@@ -15,7 +15,7 @@ class ChannelTable;
 namespace strip {
 
 // The channel the stripped text goes to: standard output, attached by the
-// entry once for the whole batch.
+// entry once for the whole batch (ChannelTable::AttachStandardOutput).
 constexpr int kTextOutput = 2;
 
 // What a run that changes no file found.

@@ -221,12 +221,17 @@ TEST(Delivery, StdoutFromAPipeAndIntoAClosedPipe) {
     const auto result = RunBounded(closed);
     EXPECT_EQ(result.status, 1) << arguments.size();
     EXPECT_EQ(result.errors, "klovet: write error: Broken pipe\n") << arguments.size();
-  }  // A full disk the same.
-  ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + KLOVET_BINARY +
-                  " -c big.bak nope.bas >/dev/full 2>err.txt; echo $? >status.txt"),
-            0);
-  EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n");
-  EXPECT_EQ(ReadFile(dir / "err.txt"), "klovet: write error: No space left on device\n");
+  }  // A full disk and a closed standard output the same.
+  const std::pair<const char*, const char*> outputs[] = {{">/dev/full", "No space left on device"},
+                                                         {">&-", "Bad file descriptor"}};
+  for (const auto& [redirection, text] : outputs) {
+    ASSERT_EQ(Shell("cd '" + dir.path() + "' && " + KLOVET_BINARY + " -c big.bak nope.bas " +
+                    redirection + " 2>err.txt; echo $? >status.txt"),
+              0);
+    EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << redirection;
+    EXPECT_EQ(ReadFile(dir / "err.txt"), std::string("klovet: write error: ") + text + "\n")
+        << redirection;
+  }
 }
 
 // -c reads a terminal as any filter does: the terminal's modes stay as they
