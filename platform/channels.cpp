@@ -192,7 +192,7 @@ void Channel::Compare(const char* bytes, size_t size) noexcept {
   for (size_t at = 0; compared_fd_ >= 0 && !differs_ && compare_error_ == 0 && at < size;) {
     const size_t count = std::min(size - at, compare_buffer_.size());
     const ssize_t got =
-        pread(compared_fd_, compare_buffer_.data(), count, compared_ + static_cast<int64_t>(at));
+        pread(compared_fd_, compare_buffer_.data(), count, sent_ + static_cast<int64_t>(at));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0)
       compare_error_ = errno;
@@ -202,7 +202,7 @@ void Channel::Compare(const char* bytes, size_t size) noexcept {
     else
       at += static_cast<size_t>(got);
   }
-  compared_ += static_cast<int64_t>(size);
+  sent_ += static_cast<int64_t>(size);
 }
 
 bool Channel::MatchesCompared() {
@@ -211,7 +211,7 @@ bool Channel::MatchesCompared() {
   if (differs_) return false;
   struct stat info;
   if (fstat(compared_fd_, &info) != 0) FailHost(errno, HostStep::kRead);
-  return info.st_size == compared_;
+  return info.st_size == sent_;
 }
 
 // Bytes that do not fit what is left of the buffer: the buffer goes out

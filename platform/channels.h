@@ -109,6 +109,9 @@ class Channel {
   // Writes out what is buffered and waits until it is written; throws the
   // failure of a refused write.
   void Flush();
+  // Returns the bytes of text output that have left the buffer so far (all
+  // of them after Flush).
+  int64_t sent() const { return sent_; }
   // Returns the host's errno of the first refused write, or 0.
   int write_error() const { return write_error_; }
 
@@ -208,10 +211,10 @@ class Channel {
   // The first refused write: nothing is written after it.
   FailureNumber failure_ = FailureNumber::kNone;
   int write_error_ = 0;
-  // The file the output is compared with (-1: none), the bytes compared so
-  // far, and what was found.
+  // The bytes of text output handed out so far; the file the output is
+  // compared with (-1: none) and what was found.
+  int64_t sent_ = 0;
   int compared_fd_ = -1;
-  int64_t compared_ = 0;
   bool differs_ = false;
   int compare_error_ = 0;
   std::vector<char> compare_buffer_;
