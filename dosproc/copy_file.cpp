@@ -73,7 +73,9 @@ std::string DirectoryPart(const std::string& name) {
 std::string DriveOf(const std::string& name) {
   if (name.empty()) return "";
   if (const char letter = platform::SplitDrive(name).letter) return std::string(1, letter);
-  return CurrentDirectory().substr(0, 1);
+  std::string current;
+  NamedCurrentDirectory(current);
+  return current.substr(0, 1);
 }
 
 // Both names lead to one existing host file. Names on the floppy drives are
@@ -83,8 +85,9 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   return platform::DosMachine::Instance().names().SameFile(a, b);
 }
 
-// Code 3: the destination goes again when this copy created it, or when the
-// copy had begun to write over an older one's bytes.
+// Closes every file; the destination goes again when this copy created it,
+// or when the copy had begun to write over an older one's bytes. Returns
+// code 3.
 int16_t DropCopy(const std::string& copy, bool torn) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
   const bool created = channels[kCopyChannel].created();
@@ -105,25 +108,41 @@ int16_t PlaceChecks(const std::string& directory, std::string from_drive, std::s
   return Copy::kCopied;
 }
 
-// Passes of at most 32767 bytes through one buffer, for the source's bytes
-// from `begin` to `end` (or to its end, when that comes first), each written
-// where it stands in the source; counts the bytes copied. Returns the
-// failure of a refused write, or kNone.
-platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to, int64_t begin,
-                                   int64_t end, int64_t& copied) {
-  std::vector<char> buffer(kPassSize);
+// Where a run of passes stopped in the source, and whether it met the
+// source's end there.
+struct Reached {
+  int64_t at = 0;
+  bool end = false;
+};
+
+// No bound: the passes go on to the source's end.
+constexpr int64_t kToTheEnd = -1;
+
+// Passes of at most 32767 bytes through buffer, for the source's bytes from
+// `begin` up to `bound`, or to the source's end, wherever it lies, when that
+// comes first: a source whose length is reported short (a file under /proc)
+// or that grows meanwhile is read to its real end. Each byte is written
+// where it stands in the source. Returns the failure of a refused read or
+// write, or kNone.
+platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to,
+                                   std::vector<char>& buffer, int64_t begin, int64_t bound,
+                                   Reached& reached) {
   from.Seek(begin);
   to.Seek(begin);
-  for (int64_t at = begin; at < end;) {
-    const int64_t left = std::min(from.Length(), end) - at;
-    if (left <= 0) break;
-    const size_t count = static_cast<size_t>(std::min<int64_t>(left, kPassSize));
-    const size_t got = from.ReadAt(buffer.data(), count);
-    const platform::FailureNumber failure = to.TryWriteAt(buffer.data(), got);
+  reached = {begin, false};
+  while (bound == kToTheEnd || reached.at < bound) {
+    const size_t count =
+        bound == kToTheEnd ? kPassSize
+                           : static_cast<size_t>(std::min<int64_t>(bound - reached.at, kPassSize));
+    size_t got = 0;
+    platform::FailureNumber failure = from.TryReadAt(buffer.data(), count, got);
+    if (failure == platform::FailureNumber::kNone) failure = to.TryWriteAt(buffer.data(), got);
     if (failure != platform::FailureNumber::kNone) return failure;
-    copied += static_cast<int64_t>(got);
-    at += static_cast<int64_t>(got);
-    if (got < count) break;
+    reached.at += static_cast<int64_t>(got);
+    if (got < count) {
+      reached.end = true;
+      break;
+    }
   }
   return platform::FailureNumber::kNone;
 }
@@ -170,6 +189,45 @@ int16_t FreeSpace(std::string& drive, const std::string& place, double needed) {
   return static_cast<double>(free_bytes) >= needed ? Room::kEnoughRoom : Room::kTooLittleRoom;
 }
 
+// Copies the source's bytes to its real end: first those past an older
+// destination's end (the room is taken beforehand where the file system
+// can; where not, a disk that fills then has changed none of the older
+// destination's bytes, and it is put back as it was), then those over its
+// own, then what the source grew by meanwhile. Gives the copy's length, or
+// the failure; torn tells whether the older destination's own bytes had
+// begun to change.
+platform::FailureNumber CopyBytes(platform::Channel& source, platform::Channel& copy,
+                                  const platform::FileStatus& older, int64_t size, int64_t& length,
+                                  bool& torn) {
+  std::vector<char> buffer(kPassSize);
+  const int64_t kept = copy.created() ? 0 : std::min(older.size, size);
+  Reached past, over, grown;
+  torn = false;
+  platform::FailureNumber failure = CopyPasses(source, copy, buffer, kept, kToTheEnd, past);
+  length = past.at;
+  if (failure != platform::FailureNumber::kNone) {
+    // Bytes only past the older destination's end are cut away again; a
+    // source longer than it reported may have gone on over its own bytes.
+    torn = !copy.created() && kept < older.size && copy.position() > kept;
+    if (!copy.created() && !torn) copy.Restore(older);
+    return failure;
+  }
+  if (kept == 0) return failure;
+  failure = CopyPasses(source, copy, buffer, 0, kept, over);
+  // A disk that fills now (a file system that needs new room even to write
+  // over a file) has torn it.
+  torn = copy.position() > 0;
+  if (failure != platform::FailureNumber::kNone) return failure;
+  // A source that shrank meanwhile ends where the read met its end.
+  if (over.end) {
+    length = over.at;
+    return failure;
+  }
+  failure = CopyPasses(source, copy, buffer, past.at, kToTheEnd, grown);
+  length = grown.at;
+  return failure;
+}
+
 int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
                    const std::string& from_drive, const std::string& to_drive) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
@@ -183,48 +241,40 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
   channels.OpenBinary(kCopyChannel, to);
   platform::Channel& source = channels[kSourceChannel];
   platform::Channel& copy = channels[kCopyChannel];
-  const double needed = static_cast<double>(source.Length());
+  // The room counted and taken is for the length the source reports; the
+  // copy goes on to its real end.
+  const int64_t size = source.Length();
   std::string room_drive = to_drive;
   // The room where the destination is, which need not be where the current
   // directory is.
-  if (FreeSpace(room_drive, to, needed) != Room::kEnoughRoom) return DropCopy(to, false);
+  if (FreeSpace(room_drive, to, static_cast<double>(size)) != Room::kEnoughRoom)
+    return DropCopy(to, false);
   if (const int16_t unusable = PlaceChecks(directory, from_drive, to_drive)) {
     channels.CloseAll();
     return unusable;
   }
   // A destination that can only be read is refused before a byte of it
   // would change.
-  if (!copy.writable() && (needed > 0 || copy.Length() > 0)) {
+  if (!copy.writable() && (size > 0 || copy.Length() > 0)) {
     channels.CloseAll();
     platform::Fail(platform::FailureNumber::kPathFileAccessError);
   }
   // The room is taken before the first byte goes, so that a disk that fills
   // meanwhile leaves an older destination as it was.
   const platform::FileStatus older = copy.Status();
-  const int64_t size = source.Length();
   if (!copy.Reserve(size)) return DropCopy(to, false);
-  // Where the file system cannot take the room beforehand, the bytes past an
-  // older destination's end go first: a disk that fills then has changed
-  // none of its own bytes, and it is put back as it was.
-  const int64_t kept = copy.created() ? 0 : std::min(older.size, size);
-  int64_t past_end = 0, over = 0;
-  platform::FailureNumber failure = CopyPasses(source, copy, kept, size, past_end);
-  if (failure != platform::FailureNumber::kNone && !copy.created()) copy.Restore(older);
-  // Then the bytes over its own. A disk that fills now (a file system that
-  // needs new room even to write over a file) has torn it, and it goes.
+  int64_t length = 0;
   bool torn = false;
-  if (failure == platform::FailureNumber::kNone) {
-    failure = CopyPasses(source, copy, 0, kept, over);
-    torn = failure != platform::FailureNumber::kNone && copy.position() > 0;
-  }
+  const platform::FailureNumber failure = CopyBytes(source, copy, older, size, length, torn);
   if (failure == platform::FailureNumber::kDiskFull) return DropCopy(to, torn);
+  // A source that cannot be read to its end, or a write refused otherwise:
+  // no part of a copy keeps the destination's name.
   if (failure != platform::FailureNumber::kNone) {
-    channels.CloseAll();
+    DropCopy(to, torn);
     platform::Fail(failure);
   }
   // An older, longer destination keeps none of its tail.
-  const int64_t copied = kept < size ? kept + past_end : over;
-  if (copy.Length() > copied) copy.Truncate(copied);
+  if (copy.Length() > length) copy.Truncate(length);
   channels.CloseAll();
   if (FileExists(to) != FileExistsResult::kExists) return Copy::kCopyMissing;
   CopyStamp(from, to);
@@ -236,12 +286,14 @@ int16_t CopyOpened(const std::string& from, const std::string& to, const std::st
 int16_t CopyFile(const std::string& source, const std::string& destination) {
   const platform::ChannelsClosedOnFailure closed_on_failure(
       platform::DosMachine::Instance().channels());
-  std::string from = platform::DosUpper(TrimBlanks(source));
-  const std::string to = platform::DosUpper(TrimBlanks(destination));
-  from = CompleteSource(from);
+  // Both names are looked up as FileExists and the tool look names up: as
+  // given, then in upper case, then without regard to case. Their upper-case
+  // texts only tell whether DOS would take them for one name.
+  const std::string from = CompleteSource(TrimBlanks(source));
+  const std::string to = TrimBlanks(destination);
   const std::string directory = DirectoryPart(to);
-  // The current directory comes in the host's case; names are case-blind.
-  if (platform::DosUpper(from) == to || SameHostFile(from, to)) return Copy::kSameFile;
+  if (platform::DosUpper(from) == platform::DosUpper(to) || SameHostFile(from, to))
+    return Copy::kSameFile;
   const std::string from_drive = DriveOf(from);
   if (!Listed(from_drive)) return Copy::kNoSourceDrive;
   const std::string to_drive = DriveOf(to);

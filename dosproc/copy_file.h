@@ -20,20 +20,25 @@ struct CopyFileResult {
   static constexpr int16_t kSameFile = 11;  // source and destination are one file
 };
 
-// Copies source to destination in binary and returns a CopyFileResult. Every
-// file of the program is closed once it has opened the two files. The room
-// is that of the file system the destination is on; a copy that runs out of
-// room anyway is kNoRoom, and a destination it created is deleted. An older
-// destination is left as it was, but for one that the copy had begun to
-// write over (where the file system needs new room even for that): it is
-// deleted, so that no half-written file keeps its name. Throws
-// platform::Failure, with every channel closed, when a file operation itself
-// fails (platform::FailureNumber): kPathNotFound (no destination directory),
-// kFileAlreadyOpen (channel 1 or 2 in use), kPathFileAccessError (a
-// directory, FIFO or device, a source that cannot be read, or a destination
-// that can only be read),
-// kDiskNotReady (a name on drive A or B), kPermissionDenied, kDeviceIoError
-// and the other failures of the host.
+// Copies source to destination in binary and returns a CopyFileResult. Both
+// names are looked up as FileExists looks them up: as given, then in upper
+// case, then without regard to case; a new destination is created in lower
+// case. The source is read to its end, also past the length it reports (a
+// file under /proc, or one that grows meanwhile). Every file of the program
+// is closed once it has opened the two files. The room, for the length the
+// source reports, is that of the file system the destination is on; a copy
+// that runs out of room anyway is kNoRoom, and a destination it created is
+// deleted. An older destination is left as it was, but for one that the
+// copy had begun to write over (where the file system needs new room even
+// for that): it is deleted, so that no half-written file keeps its name.
+// Throws platform::Failure, with every channel closed, when a file
+// operation itself fails (platform::FailureNumber): kPathNotFound (no
+// destination directory), kFileAlreadyOpen (channel 1 or 2 in use),
+// kPathFileAccessError (a directory, FIFO or device, a source that cannot be
+// read, or a destination that can only be read), kDiskNotReady (a name on
+// drive A or B), kPermissionDenied, kDeviceIoError (also a source that
+// cannot be read to its end: no part of a copy keeps the destination's
+// name, as for kNoRoom) and the other failures of the host.
 int16_t CopyFile(const std::string& source, const std::string& destination);
 
 // What CheckFreeSpace returns.

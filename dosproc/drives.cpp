@@ -5,9 +5,11 @@
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
 #include "dosproc/segment_bytes.h"
+#include "platform/channels.h"
 #include "platform/dos_machine.h"
 #include "platform/dos_name.h"
 #include "platform/drive_letter.h"
+#include "platform/failure.h"
 
 namespace dosproc {
 namespace {
@@ -15,16 +17,17 @@ namespace {
 constexpr uint16_t kGetCurrentDrive = 0x1900;
 constexpr uint16_t kChangeDirectory = 0x3B00;
 constexpr uint16_t kGetCurrentDirectory = 0x4700;
+// 47h with al 1: piece bx of the path, in pieces of cx bytes.
+constexpr uint16_t kGetCurrentDirectoryPiece = 0x4701;
 constexpr uint16_t kVerifyOneSector = 0x0401;
 constexpr uint16_t kCylinderOneSectorOne = 0x0101;
 constexpr uint16_t kNoSuchDrive = 15;
 constexpr uint16_t kFirstProbed = 3;  // C
 constexpr uint16_t kLastProbed = 25;  // Y
 constexpr size_t kProbeBuffer = 128;
-// The longest text a string holds, and its zero byte: a host path can be far
-// longer than the 64 bytes a DOS path takes. The request names this length
-// in cx; without it the service writes at most DOS's 64 bytes.
-constexpr size_t kPathBuffer = 32768;
+// The pieces in which a host path comes, far longer than the 64 bytes a DOS
+// path takes: most paths come whole in the first.
+constexpr uint16_t kPathPiece = 32768;
 constexpr int kVerifyAttempts = 2;
 
 using Drive = CheckDriveResult;
@@ -57,7 +60,8 @@ bool ChangeTo(const std::string& path) {
 // The current directory as the change back takes it: without its final
 // backslash, except for a root.
 std::string DirectoryToReturnTo() {
-  std::string directory = CurrentDirectory();
+  std::string directory;
+  NamedCurrentDirectory(directory);
   if (directory.size() > 3) directory.pop_back();
   return directory;
 }
@@ -78,28 +82,50 @@ std::string DriveList() {
   return drives;
 }
 
+namespace {
+
+// The path of the drive's current directory piece by piece, however long,
+// until a piece ends with its zero byte; false when DOS does not answer.
+bool CurrentPath(uint16_t drive, std::string& path) {
+  SegmentBytes buffer(std::string(kPathPiece, ' '));
+  path.clear();
+  for (uint32_t piece = 0; piece <= UINT16_MAX; ++piece) {
+    Registers in{};
+    in.ax = kGetCurrentDirectoryPiece;
+    in.bx = static_cast<uint16_t>(piece);
+    in.cx = kPathPiece;
+    in.dx = drive;
+    in.ds = DataSegment();
+    in.si = buffer.offset();
+    if (CarrySet(Request(kDosServices, in))) return false;
+    const std::string bytes = buffer.Read();
+    const size_t end = bytes.find('\0');
+    path.append(bytes, 0, end);
+    if (end != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool NamedCurrentDirectory(std::string& text) {
   const uint16_t drive = CurrentDriveNumber();
-  SegmentBytes buffer(std::string(kPathBuffer, ' '));
-  Registers in{};
-  in.ax = kGetCurrentDirectory;
-  in.cx = static_cast<uint16_t>(kPathBuffer);
-  in.dx = drive;
-  in.ds = DataSegment();
-  in.si = buffer.offset();
-  const bool answered = !CarrySet(Request(kDosServices, in));
-  std::string path = answered ? buffer.Read() : std::string();
-  path.resize(std::min(path.find('\0'), path.size()));
+  std::string path;
+  const bool answered = CurrentPath(drive, path);
+  if (!answered) path.clear();
   const std::string root = std::string(1, platform::DriveLetter(drive)) + ":\\";
   text = path.empty() ? root : root + path + "\\";
   return answered;
 }
 
 // A directory that DOS cannot name (removed meanwhile, or a host name with a
-// backslash in it) gives the drive's root, not a row of blanks.
+// backslash in it) is DOS's failure to read the drive, never another
+// directory's text.
 std::string CurrentDirectory() {
+  const platform::ChannelsClosedOnFailure closed_on_failure(
+      platform::DosMachine::Instance().channels());
   std::string text;
-  NamedCurrentDirectory(text);
+  if (!NamedCurrentDirectory(text)) platform::Fail(platform::FailureNumber::kDiskNotReady);
   return text;
 }
 

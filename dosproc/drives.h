@@ -1,7 +1,7 @@
 // Drive and directory queries: the drive letters, the current directory, a
 // floppy drive's disk, and whether a path can be made the current directory.
-// None of them throws but for a full data segment (registers.h has the
-// library's contract).
+// None of them throws but for a full data segment and a current directory
+// that DOS cannot say (registers.h has the library's contract).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@ namespace dosproc {
 std::string DriveList();
 
 // Returns the current drive and directory, ending with a backslash: C:\ or
-// C:\WORK\, as long as the host's path. A directory that DOS cannot name
-// (removed, or a host name with a backslash in it) gives the root, C:\.
+// C:\WORK\, the whole host path at any length. Throws kDiskNotReady, with
+// every channel closed, for a directory that DOS cannot say (the host does
+// not give it, as for one removed, or a host name holds a backslash): never
+// another directory's text.
 std::string CurrentDirectory();
 
 // What CheckDrive returns.

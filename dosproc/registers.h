@@ -33,7 +33,8 @@ using Registers = platform::Registers;
 // Names and buffers go in the data segment through SegmentBytes; a request
 // writes no more than the buffer it names (64 bytes for 47h, or the longer
 // length in cx), and never past the end of the SegmentBytes that holds the
-// address, whatever cx still holds. Throws what
+// address, whatever cx still holds. 47h with al 1 gives a path of any length
+// in pieces of the buffer's length, piece bx each time. Throws what
 // DOS's critical error would end the program with: kDiskNotReady for a name
 // on drive A or B, the device's failure (kDeviceIoError, kDiskMediaError,
 // ...) when the host cannot read a directory on the way.

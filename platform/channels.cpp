@@ -253,15 +253,21 @@ void Channel::Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker
 
 size_t Channel::ReadAt(char* into, size_t count) {
   size_t done = 0;
+  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
+  return done;
+}
+
+FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
+  done = 0;
   while (done < count) {
     const ssize_t got = pread(fd_, into + done, count - done, position_);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailHost(errno, HostStep::kRead);
+    if (got < 0) return HostFailureNumber(errno, HostStep::kRead);
     if (got == 0) break;
     done += static_cast<size_t>(got);
     position_ += got;
   }
-  return done;
+  return kNone;
 }
 
 void Channel::WriteAt(const char* from, size_t count) {

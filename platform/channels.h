@@ -128,6 +128,9 @@ class Channel {
   // moves on; ReadAt returns the bytes read, fewer at the end of the file.
   size_t ReadAt(char* into, size_t count);
   void WriteAt(const char* from, size_t count);
+  // ReadAt that returns the failure of a refusal, or kNone, instead of
+  // raising it; done counts the bytes read before it.
+  FailureNumber TryReadAt(char* into, size_t count, size_t& done);
   // WriteAt that returns the failure of a refusal (kDiskFull when the disk
   // is full), or kNone, instead of raising it.
   FailureNumber TryWriteAt(const char* from, size_t count);

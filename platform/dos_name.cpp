@@ -9,6 +9,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -98,6 +99,21 @@ NameOnDrive WithoutDrive(const std::string& dos_name) {
   return {std::string(drive.rest), drive.letter == 'C'};
 }
 
+// The directory that the met names of a host path are kept under: a
+// relative path is taken from the current directory's own path, so that a
+// name met in one current directory never spells a new name in another.
+// Unchanged when the current directory cannot be told.
+std::string MetDirectory(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string current(256, '\0');
+  while (getcwd(current.data(), current.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    current.assign(current.size() * 2, '\0');
+  }
+  current.resize(current.find('\0'));
+  return path.empty() ? current : Join(current, path);
+}
+
 }  // namespace
 
 std::string DosUpper(std::string text) {
@@ -159,7 +175,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
       if (last) return {path, true, 0};
       continue;
     }
-    const HostName found = NameIn(AT_FDCWD, path, path, component);
+    const HostName found = NameIn(AT_FDCWD, path, MetDirectory(path), component);
     if (found.error != 0) return found;
     // A directory on the way must exist; only the last component may be new.
     if (!last && !found.exists) return {"", false, ENOTDIR};
@@ -176,7 +192,7 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
                              const std::string& component) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
-  return NameIn(dir_fd, "", dir_path, component);
+  return NameIn(dir_fd, "", MetDirectory(dir_path), component);
 }
 
 HostName DosNames::NameIn(int at, const std::string& dir, const std::string& met_dir,

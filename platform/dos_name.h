@@ -49,7 +49,8 @@ class DosNames {
   // disk: a name on them throws kDiskNotReady, DOS's critical error. Other
   // letters than A, B and C do not exist (ENOTDIR, as a path not found). A
   // missing directory on the path is ENOTDIR; a missing last component is no
-  // error (exists false) and gets the host name this run met for it before, or
+  // error (exists false) and gets the host name this run met for it before in
+  // that directory (for a relative name, from the same current directory), or
   // its lower-case form.
   HostName Resolve(const std::string& dos_name);
 

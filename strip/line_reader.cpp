@@ -36,12 +36,24 @@ bool OnlyPadding(std::string_view bytes) {
   return true;
 }
 
+bool IsRecordFill(int64_t mark, int64_t size) {
+  return size % kRecordSize == 0 && size - mark <= kRecordSize;
+}
+
 void LineReader::EndAtMark() {
   ended_ = true;
+  // Text after the mark is refused as soon as it cannot be the fill of the
+  // last record, else once the input's size is known at its end.
+  int64_t rest = 0;  // bytes from the mark on
+  bool text = false;
   for (std::string_view bytes = input_.Peek(); !bytes.empty(); bytes = input_.Peek()) {
-    if (!OnlyPadding(bytes)) platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
+    text = text || !OnlyPadding(bytes);
+    rest += static_cast<int64_t>(bytes.size());
+    if (text && rest > kRecordSize) platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
     input_.Consume(bytes.size());
   }
+  if (text && !IsRecordFill(consumed_, consumed_ + rest))
+    platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
 }
 
 namespace {

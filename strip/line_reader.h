@@ -1,7 +1,7 @@
 // Text lines from an input channel: CR, CR LF and LF end a line, NUL bytes
 // are dropped, the first Ctrl-Z ends the file, and the last line needs no end.
-// Only padding may follow that Ctrl-Z: text after it is the failure
-// kInputPastEndOfFile.
+// Only padding may follow that Ctrl-Z, or the fill of the last 128-byte
+// record: other text after it is the failure kInputPastEndOfFile.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,8 @@ class LineReader {
 
   // Returns whether no byte is left, or the next one is Ctrl-Z. Consumes
   // nothing, except that at a Ctrl-Z it reads the rest of the input and
-  // throws kInputPastEndOfFile when that holds more than padding.
+  // throws kInputPastEndOfFile when that holds more than padding or the
+  // last record's fill.
   bool AtEnd() {
     if (ended_) return true;
     const std::string_view bytes = input_.Peek();
@@ -59,7 +60,8 @@ class LineReader {
   }
   // At the Ctrl-Z that ends the text: reads the rest of the input, which
   // does not count as consumed, and ends the reading; throws
-  // kInputPastEndOfFile when it holds anything but padding.
+  // kInputPastEndOfFile when it holds anything but padding, unless it is
+  // the fill of the last record.
   void EndAtMark();
   void TakeLineFeedAfterReturn();
   void TakeNulRun();
@@ -87,5 +89,14 @@ class LineReader {
 // Returns whether every byte is one that may pad a file after its
 // end-of-file mark: Ctrl-Z, CR, LF, blank, TAB or NUL.
 bool OnlyPadding(std::string_view bytes);
+
+// The size of the records in which DOS 1.x and CP/M stored files: a text
+// ended at a Ctrl-Z, and the rest of its last record held whatever the
+// buffer held.
+constexpr int64_t kRecordSize = 128;
+// Returns whether the bytes after a first Ctrl-Z at offset mark of an input
+// of size bytes are the fill of its last record: the size is a whole number
+// of records and the mark lies in the last one.
+bool IsRecordFill(int64_t mark, int64_t size);
 
 }  // namespace strip

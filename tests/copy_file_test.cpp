@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "dosproc/drives.h"
@@ -199,6 +204,46 @@ TEST_F(CopyFileTest, DirectoryTestOnlyForADirectoryPart) {
   }
 }
 
+// Source and destination are looked up as FileExists and the tool look
+// names up: the spelling as given, then upper case, then without regard to
+// case; a new destination gets the lower-case spelling of new names.
+TEST_F(CopyFileTest, NamesAreFoundAsGivenFirst) {
+  struct Case {
+    std::vector<std::string> present;  // each holds its own name
+    std::string source, destination;
+    std::string read, written;  // the host files the copy read and wrote
+  };
+  const std::vector<std::string> four = {"notes.txt", "NOTES.TXT", "out.txt", "OUT.TXT"};
+  const std::vector<Case> cases = {
+      {four, "notes.txt", "out.txt", "notes.txt", "out.txt"},
+      {four, "NOTES.TXT", "OUT.TXT", "NOTES.TXT", "OUT.TXT"},
+      {four, "notes.txt", "OUT.TXT", "notes.txt", "OUT.TXT"},
+      {four, "Notes.Txt", "Out.Txt", "NOTES.TXT", "OUT.TXT"},
+      {four, "  notes.txt ", " out.txt  ", "notes.txt", "out.txt"},
+      {{"NOTES.TXT"}, "notes.txt", "out.txt", "NOTES.TXT", "out.txt"},
+      {{"NOTES.TXT", "Out.Txt"}, "notes.txt", "out.txt", "NOTES.TXT", "Out.Txt"},
+      {{"notes.txt", "OUT.TXT"}, "NOTES.TXT", "New.Txt", "notes.txt", "new.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.destination);
+    TempDir place;
+    ASSERT_EQ(chdir(place.path().c_str()), 0);
+    for (const std::string& name : c.present) WriteFile(place / name, name);
+    ASSERT_EQ(CopyFile(c.source, c.destination), Copy::kCopied);
+    EXPECT_EQ(ReadFile(place / c.written), c.read);
+    for (const std::string& name : c.present)
+      if (name != c.written) {
+        EXPECT_EQ(ReadFile(place / name), name);
+      }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(place.path()))
+      files += entry.is_regular_file();
+    const bool made = std::find(c.present.begin(), c.present.end(), c.written) == c.present.end();
+    EXPECT_EQ(files, c.present.size() + made);
+    EXPECT_TRUE(NothingOpen());
+  }
+}
+
 // Codes given before anything is opened: no file is made, the caller's
 // channel stays open.
 TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
@@ -381,6 +426,140 @@ TEST_F(CopyFileTest, ACopyThatRunsOutOfRoomGivesThree) {
     EXPECT_EQ(Exists(copy), c.kept);
     if (c.kept) {
       EXPECT_TRUE(ReadFile(copy) == c.bytes);
+      EXPECT_EQ(Modified(copy), StampTime());
+    }
+  }
+}
+
+// A source whose length the file system reports short is read to its end:
+// files under /proc report 0 bytes.
+TEST_F(CopyFileTest, ASourceIsCopiedToItsRealEnd) {
+  if (!Exists("/proc/self/status")) GTEST_SKIP() << "no /proc here";
+  struct Case {
+    std::string source;
+    std::string starts;  // what the copy begins with
+  };
+  const std::vector<Case> cases = {
+      {"C:\\PROC\\VERSION", ReadFile("/proc/version")},
+      {"C:\\proc\\self\\status", "Name:\t"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(CopyFile(c.source, "OUT2.TXT"), Copy::kCopied) << c.source;
+    const std::string copy = ReadFile(work_ + "/out2.txt");
+    EXPECT_EQ(copy.substr(0, c.starts.size()), c.starts) << c.source;
+    EXPECT_GT(copy.size(), c.starts.size() / 2 + 1) << c.source;
+    EXPECT_EQ(copy.back(), '\n') << c.source;
+    EXPECT_TRUE(NothingOpen());
+  }
+  // The status of the process that reads it: every line of it is there.
+  const std::string status = ReadFile(work_ + "/out2.txt");
+  EXPECT_NE(status.find("\nPid:\t" + std::to_string(getpid()) + "\n"), std::string::npos);
+  EXPECT_NE(status.find("\nVmRSS:"), std::string::npos);
+}
+
+bool HaveStrace() {
+  return system("strace -qq -o /dev/null true 2>/dev/null") == 0;
+}
+
+// Starts this test binary again under strace with its options, running only
+// `test`, with KLOVET_COPY_FROM and KLOVET_COPY_TO naming the host files it is
+// to copy. strace runs detached (-D): the child is the traced program itself.
+pid_t UnderStrace(const std::vector<std::string>& options, const std::string& test,
+                  const std::string& from, const std::string& to) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  std::vector<std::string> arguments = {"strace", "-D", "-qq", "-o", "/dev/null"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(self);
+  arguments.push_back("--gtest_filter=" + test);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("KLOVET_COPY_FROM", from.c_str(), 1);
+    setenv("KLOVET_COPY_TO", to.c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp("strace", argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// The exit status of a child, or -1 when it did not exit.
+int ExitStatus(pid_t child) {
+  int status = 0;
+  if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Whether process pid is held at the entry of a pread64 at position.
+bool HeldInReadAt(pid_t pid, uint64_t position) {
+  std::istringstream fields(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+  long number = -1;
+  std::string fd, buffer, count, at;
+  fields >> number >> fd >> buffer >> count >> at;
+  return number == SYS_pread64 && std::strtoull(at.c_str(), nullptr, 16) == position;
+}
+
+// A source that grows during the copy is copied to the end it has then: the
+// copy's second read is held at its entry (strace), the test appends to the
+// source meanwhile, and the copy has every byte, the appended ones too.
+TEST_F(CopyFileTest, ASourceThatGrowsDuringTheCopyIsCopiedWhole) {
+  constexpr size_t kReported = 100 * 1024, kAppended = 50 * 1024;
+  if (const char* copy = getenv("KLOVET_COPY_TO")) {
+    EXPECT_EQ(CopyFile(DosPath(getenv("KLOVET_COPY_FROM")), DosPath(copy)), Copy::kCopied);
+    EXPECT_TRUE(NothingOpen());
+    return;
+  }
+  if (!HaveStrace()) GTEST_SKIP() << "no strace here";
+  WriteFile(source_, Bytes(kReported));
+  const std::string copy = dir_ / "copy.bin";
+  const pid_t child = UnderStrace(
+      {"-P", source_, "-e", "trace=pread64", "-e", "inject=pread64:delay_enter=2s:when=2"},
+      "CopyFileTest.ASourceThatGrowsDuringTheCopyIsCopiedWhole", source_, copy);
+  ASSERT_GT(child, 0);
+  bool held = false;
+  for (int tries = 0; tries < 20000 && !held; ++tries) {
+    held = HeldInReadAt(child, 32767);
+    if (!held) usleep(1000);
+  }
+  EXPECT_TRUE(held) << "the second read was not seen held";
+  const std::string all = Bytes(kReported + kAppended);
+  {
+    std::ofstream out(source_, std::ios::binary | std::ios::app);
+    out << all.substr(kReported);
+  }
+  EXPECT_EQ(ExitStatus(child), 0);
+  EXPECT_TRUE(ReadFile(copy) == all) << ReadFile(copy).size() << " bytes copied";
+}
+
+// A source that cannot be read to its end (a read error on the second pass,
+// made by strace) raises the read's failure, never a short copy with 0: a
+// destination the copy made is gone, an older, shorter one is as it was.
+TEST_F(CopyFileTest, ASourceThatCannotBeReadToItsEndIsNoCopy) {
+  if (const char* copy = getenv("KLOVET_COPY_TO")) {
+    const std::string from = DosPath(getenv("KLOVET_COPY_FROM"));
+    EXPECT_EQ(FailureOf([&] { CopyFile(from, DosPath(copy)); }), kDeviceIoError);
+    EXPECT_TRUE(NothingOpen());
+    return;
+  }
+  if (!HaveStrace()) GTEST_SKIP() << "no strace here";
+  WriteFile(source_, Bytes(100 * 1024));
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older);
+    const std::string copy = dir_ / "copy.bin";
+    unlink(copy.c_str());
+    if (older) {
+      WriteFile(copy, "keep");
+      SetModified(copy, StampTime());
+    }
+    const pid_t child =
+        UnderStrace({"-P", source_, "-e", "trace=pread64", "-e", "inject=pread64:error=EIO:when=2"},
+                    "CopyFileTest.ASourceThatCannotBeReadToItsEndIsNoCopy", source_, copy);
+    EXPECT_EQ(ExitStatus(child), 0);
+    EXPECT_EQ(Exists(copy), older);
+    if (older) {
+      EXPECT_EQ(ReadFile(copy), "keep");
       EXPECT_EQ(Modified(copy), StampTime());
     }
   }

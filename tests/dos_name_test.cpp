@@ -12,6 +12,7 @@
 #include "platform/directory.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
+#include "support/drives_cwd.h"
 #include "support/temp_dir.h"
 
 namespace platform {
@@ -69,6 +70,23 @@ TEST_F(DosNameTest, RemembersTheHostNameOfAFileThatWentAway) {
   const HostName again = names_.Resolve(dos);
   EXPECT_FALSE(again.exists);
   EXPECT_EQ(again.path, dir_ / "Sub/GAME.bas");
+}
+
+// A relative name met in one current directory never spells a new name of
+// the same letters in another; in its own it still does.
+TEST_F(DosNameTest, ANameMetInOneCurrentDirectoryIsNotUsedInAnother) {
+  const testing_support::SavedDirectory saved;
+  ASSERT_EQ(mkdir((dir_ / "Other").c_str(), 0755), 0);
+  ASSERT_EQ(chdir((dir_ / "Sub").c_str()), 0);
+  EXPECT_EQ(names_.Resolve("GAME.BAS").path, "GAME.bas");
+  ASSERT_EQ(chdir((dir_ / "Other").c_str()), 0);
+  const HostName other = names_.Resolve("GAME.BAS");
+  EXPECT_FALSE(other.exists);
+  EXPECT_EQ(other.path, "game.bas");
+  EXPECT_EQ(names_.Resolve("..\\SUB\\GAME.BAS").path, "../Sub/GAME.bas");
+  ASSERT_EQ(chdir((dir_ / "Sub").c_str()), 0);
+  for (const char* name : {"GAME.bas", "game.bas", "Game.BAS"}) unlink(name);
+  EXPECT_EQ(names_.Resolve("GAME.BAS").path, "GAME.bas");
 }
 
 // Only the last kMetNamesKept names met are remembered: an older one is

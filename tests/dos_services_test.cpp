@@ -147,6 +147,61 @@ TEST(DosDrives, CurrentDirectoryAsLongAsTheHostPath) {
   }
 }
 
+// 47h with al 1 gives piece bx of the path in pieces of the buffer's length
+// (cx, at least DOS's 64): a piece ends with the zero byte where the path
+// ends inside it, else fills the buffer; a piece past the end is "path not
+// found", a buffer longer than its stretch an invalid address. A path of
+// 100 KiB, longer than the data segment, comes whole piece by piece.
+TEST(DosDrives, CurrentDirectoryInPieces) {
+  SavedDirectory saved;
+  TempDir dir;
+  struct Case {
+    size_t length;  // of the directory's DOS text
+    uint16_t cx;
+    size_t stretch;  // of the SegmentBytes
+    uint16_t piece;
+    uint16_t ax;          // 0x0100, or the error with the carry set
+    size_t start, count;  // the part of the text it gives
+    bool zero;            // followed by its zero byte
+  };
+  const Case cases[] = {
+      {100, 64, 64, 0, 0x0100, 0, 64, false},
+      {100, 64, 64, 1, 0x0100, 64, 36, true},
+      {100, 64, 64, 2, 3, 0, 0, false},
+      {100, 0, 64, 1, 0x0100, 64, 36, true},
+      {100, 10, 64, 1, 0x0100, 64, 36, true},
+      {128, 64, 64, 1, 0x0100, 64, 64, false},
+      {128, 64, 64, 2, 0x0100, 128, 0, true},
+      {100, 200, 200, 0, 0x0100, 0, 100, true},
+      {100, 200, 64, 0, 9, 0, 0, false},
+      {32768, 32768, 32768, 0, 0x0100, 0, 32768, false},
+      {32768, 32768, 32768, 1, 0x0100, 32768, 0, true},
+      {102400, 32768, 32768, 3, 0x0100, 98304, 4096, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " cx " << c.cx << " piece " << c.piece);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const testing_support::DeepDirectory deep(c.length);
+    ASSERT_EQ(deep.text().size(), c.length);
+    dosproc::SegmentBytes buffer(std::string(c.stretch, ' '));
+    Registers in{};
+    in.ax = 0x4701;
+    in.bx = c.piece;
+    in.cx = c.cx;
+    in.ds = DataSegment();
+    in.si = buffer.offset();
+    const Registers out = Raise(0x21, in);
+    EXPECT_EQ(out.ax, c.ax);
+    EXPECT_EQ(Carry(out), c.ax != 0x0100);
+    std::string expected(c.stretch, ' ');
+    if (c.ax == 0x0100) {
+      expected.replace(0, c.count, deep.text().substr(c.start, c.count));
+      if (c.zero) expected[c.count] = '\0';
+    }
+    EXPECT_TRUE(buffer.Read() == expected);
+  }
+}
+
 TEST(DosDrives, ChangeDirectory) {
   SavedDirectory saved;
   TempDir dir;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "dosproc/copy_file.h"
@@ -27,6 +28,15 @@ using testing_support::WriteFile;
 
 uint64_t Requests(uint8_t interrupt, uint8_t function) {
   return platform::DosMachine::Instance().RequestCount(interrupt, function);
+}
+
+platform::FailureNumber FailureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::Failure& failure) {
+    return failure.number;
+  }
+  return platform::FailureNumber::kNone;
 }
 
 std::string DosPath(std::string host) {
@@ -73,26 +83,28 @@ TEST_F(DrivesTest, CurrentDirectoryInTheHostsCase) {
   }
 }
 
-TEST_F(DrivesTest, CurrentDirectoryThatWasRemovedIsTheRoot) {
+// A directory that DOS cannot say is DOS's failure to read the drive, never
+// another directory's text; the caller's channel is closed as by any throw.
+TEST_F(DrivesTest, CurrentDirectoryThatWasRemovedIsNotRead) {
   ASSERT_EQ(chdir((dir_ / "x").c_str()), 0);
   ASSERT_EQ(rmdir((dir_ / "x").c_str()), 0);
-  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  WriteFile(dir_ / "other.txt", "other");
+  platform::DosMachine::Instance().channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+  EXPECT_EQ(FailureOf([] { CurrentDirectory(); }), platform::FailureNumber::kDiskNotReady);
+  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(3));
+  EXPECT_EQ(DriveList(), "ABC");
 }
 
-// Far longer than DOS's 64 bytes, and than PATH_MAX: given whole.
+// Far longer than DOS's 64 bytes, than PATH_MAX and than the data segment:
+// given whole, about the edges of the pieces it comes in too.
 TEST_F(DrivesTest, CurrentDirectoryOfALongHostPath) {
-  const std::string component(200, 'd');
-  constexpr int kDepth = 25;
-  std::string expected = DosPath(dir_.path());
-  for (int level = 0; level < kDepth; ++level) {
-    ASSERT_EQ(mkdir(component.c_str(), 0755), 0);
-    ASSERT_EQ(chdir(component.c_str()), 0);
-    expected += "\\" + component;
-  }
-  EXPECT_EQ(CurrentDirectory(), expected + "\\");
-  for (int level = 0; level < kDepth; ++level) {
-    ASSERT_EQ(chdir(".."), 0);
-    ASSERT_EQ(rmdir(component.c_str()), 0);
+  for (const size_t length : {size_t{5000}, size_t{32767}, size_t{32768}, size_t{32769},
+                              size_t{33148}, size_t{65536}, size_t{100 * 1024}}) {
+    SCOPED_TRACE(length);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    const testing_support::DeepDirectory deep(length);
+    ASSERT_EQ(deep.text().size(), length);
+    EXPECT_EQ(CurrentDirectory(), "C:\\" + deep.text() + "\\");
   }
 }
 
@@ -203,7 +215,7 @@ TEST_F(DrivesTest, AHostDirectoryWithABackslashIsNeverSplit) {
   WriteFile(odd + "/file.txt", "odd");
   ASSERT_EQ(chdir(odd.c_str()), 0);
   EXPECT_EQ(DriveList(), "ABC");
-  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  EXPECT_EQ(FailureOf([] { CurrentDirectory(); }), platform::FailureNumber::kDiskNotReady);
   EXPECT_EQ(FileExists("FILE.TXT"), FileExistsResult::kExists);
   EXPECT_EQ(FileExists(DosPath(dir_.path()) + "\\A\\B\\FILE.TXT"), FileExistsResult::kNotFound);
   for (const std::string& path :

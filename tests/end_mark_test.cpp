@@ -1,7 +1,8 @@
 // The Ctrl-Z that ends a file's text, end to end: padding after it is left
-// out of the result; any other byte after it ends the run with "Input past
-// end of file" before the swap, with nothing changed. The same cases with
-// the Ctrl-Z on either side of a read-buffer edge.
+// out of the result, and so is anything after it in the last 128-byte record
+// of a file of whole records; any other byte after it ends the run with
+// "Input past end of file" before the swap, with nothing changed. The same
+// cases with the Ctrl-Z on either side of a read-buffer edge.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,55 @@ TEST(EndMark, TheSameAcrossAReadBufferEdge) {
       // The Ctrl-Z lands at offset edge of the file.
       ExpectEnding(c, Filler(edge - mark), ", Ctrl-Z at " + std::to_string(edge));
     }
+  }
+}
+
+// An input of size bytes whose first Ctrl-Z is at offset mark: program lines
+// before it, then the stale text a record-based DOS left in the record.
+struct Record {
+  const char* what;
+  size_t size;
+  size_t mark;
+  bool stripped;  // else refused
+};
+
+const Record kRecords[] = {
+    {"640 bytes, Ctrl-Z at 617, text after", 640, 617, true},
+    {"641 bytes, Ctrl-Z at 617, text after", 641, 617, false},
+    {"1,280 bytes, Ctrl-Z at 500: not the last record", 1280, 500, false},
+    {"640 bytes, Ctrl-Z at 512: the last record's first byte", 640, 512, true},
+    {"640 bytes, Ctrl-Z at 511: the record before", 640, 511, false},
+    {"128 bytes, Ctrl-Z at byte 0", 128, 0, true},
+    {"129 bytes, Ctrl-Z at byte 0", 129, 0, false},
+    {"640 bytes, Ctrl-Z at the last byte", 640, 639, true},
+    {"641 bytes, Ctrl-Z at the last byte", 641, 640, true},
+    // The same about the edge of the first read.
+    {"Ctrl-Z 2 before the read edge, one record after it", kReadSize + 128, kReadSize - 2, false},
+    {"Ctrl-Z 1 before the read edge, one record after it", kReadSize + 128, kReadSize - 1, false},
+    {"Ctrl-Z at the read edge, one record after it", kReadSize + 128, kReadSize, true},
+    {"Ctrl-Z 1 after the read edge, one record after it", kReadSize + 128, kReadSize + 1, true},
+    {"Ctrl-Z 2 after the read edge, one record after it", kReadSize + 128, kReadSize + 2, true},
+    {"Ctrl-Z 2 after the read edge, a byte more", kReadSize + 129, kReadSize + 2, false},
+    {"Ctrl-Z 100 before the read edge that ends the file", kReadSize, kReadSize - 100, true},
+};
+
+// count bytes of a DATA line's stale copy, as a record's fill holds it.
+std::string StaleText(size_t count) {
+  const std::string stale = ",49,2,0,2,47,3\r\n3110 DATA 59,15,49,2 ' old\r\n";
+  std::string text;
+  while (text.size() < count) text += stale;
+  return text.substr(0, count);
+}
+
+TEST(EndMark, TheFillOfTheLastRecordIsLeftOut) {
+  for (const Record& c : kRecords) {
+    // Lines up to the Ctrl-Z, which cuts the last of them, one with a comment.
+    const std::string cut = c.mark == 0 ? "" : "10 PRINT 1 ' hi";
+    const Ending ending{c.what, cut + "\x1a" + StaleText(c.size - c.mark - 1),
+                        c.mark == 0 ? "" : "10 PRINT 1\r\n", c.stripped ? "" : kRefused};
+    const std::string filler = Filler(c.mark - cut.size());
+    ASSERT_EQ(filler.size() + ending.input.size(), c.size) << c.what;
+    ExpectEnding(ending, filler, "");
   }
 }
 

@@ -151,6 +151,31 @@ TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
   }
 }
 
+// A program as record-based DOS saved it: whole 128-byte records, a Ctrl-Z
+// after its text and stale lines of an older program in the rest of the last
+// record. The interpreter stops at the Ctrl-Z, and so does the strip.
+TEST(PcbasicEndToEnd, ARecordsFillIsLeftOutAndTheProgramRunsTheSame) {
+  if (!HavePcbasic()) GTEST_SKIP() << "pcbasic is not installed";
+  std::string text =
+      "10 PRINT \"A\" ' say it\r\n"
+      "20 READ X: PRINT X ' read\r\n"
+      "30 DATA 7\r\n";
+  while (text.size() < 200) text += "40 REM padding the record\r\n";
+  text += "\x1a";
+  const std::string stale = ",2,47\r\n40 PRINT \"STALE\"\r\n3110 DATA 59,15\r\n";
+  while (text.size() % 128 != 0) text += stale.substr(0, 128 - text.size() % 128);
+  ASSERT_NE(text.find("STALE"), std::string::npos);
+  TempDir dir;
+  WriteFile(dir / "prog.bas", text);
+  EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), "A\r\n 7 \r\n");
+  const KlovetResult result = RunKlovet(dir.path(), {"prog.bas"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(ReadFile(dir / "prog.bak"), text);
+  const std::string stripped = ReadFile(dir / "prog.bas");
+  EXPECT_EQ(stripped.find("STALE"), std::string::npos) << stripped;
+  EXPECT_EQ(RunPcbasic(dir.path(), "prog.bas"), "A\r\n 7 \r\n");
+}
+
 TEST(PcbasicEndToEnd, TokenizedProgramIsRefusedAndStillRuns) {
   if (!HavePcbasic()) GTEST_SKIP() << "pcbasic is not installed";
   TempDir dir;

@@ -154,6 +154,34 @@ TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
   }
 }
 
+// The stale fill of a file's last 128-byte record after its Ctrl-Z gives
+// the screen that blanks there give: the same size, position, percentage
+// and count.
+TEST(ScreenEndToEnd, ARecordsFillAfterTheCtrlZCountsAsPadding) {
+  std::string text;
+  for (int line = 1; text.size() < 600; ++line)
+    text += std::to_string(line * 10) + (line % 4 == 0 ? " ' note\r\n" : " PRINT 1\r\n");
+  text += "\x1a";
+  const std::string stale = ",49,2,0,2,47\r\n3110 DATA 59,15 ' x\r\n";
+  std::string fill;
+  while (text.size() + fill.size() < 640) fill += stale;
+  fill.resize(640 - text.size());
+  ScreenText screens[2];
+  for (int blanks = 0; blanks < 2; ++blanks) {
+    TempDir dir;
+    WriteFile(dir / "prog.bas", text + (blanks ? std::string(fill.size(), ' ') : fill));
+    const auto run = RunInPty(dir.path(), {"prog.bas"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EmulatedTerminal terminal(25, 80);
+    terminal.Feed(run.output);
+    screens[blanks] = terminal.Read();
+  }
+  EXPECT_NE(screens[0].Text(19).find("File Size :     640    Pos    5     100%"), std::string::npos)
+      << screens[0].Text(19);
+  EXPECT_NE(screens[0].Text(9).find("Rem lines"), std::string::npos) << screens[0].Text(9);
+  ExpectScreen(screens[0], screens[1], "a record's fill");
+}
+
 TEST(ScreenEndToEnd, CountGoesPast32767WithoutWrapping) {
   std::string input;
   for (int line = 0; line < 33000; ++line) input += " ' c\r\n";

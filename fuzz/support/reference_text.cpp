@@ -54,6 +54,9 @@ ReferenceLines SplitLines(std::string_view text) {
     if (c != '\x1a' && c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\0')
       result.past_end = true;
   }
+  // Whatever follows a mark in the last 128-byte record of a file of whole
+  // records is that record's fill.
+  if (text.size() % 128 == 0 && text.size() - in.at <= 128) result.past_end = false;
   // The reading fails at the mark, so a line that it ends is not given.
   if (result.past_end && line_ended_by_mark) result.lines.pop_back();
   return result;

@@ -17,7 +17,8 @@ struct ReferenceLines {
 
 // CR, CR LF and LF end a line, NUL bytes are dropped, Ctrl-Z ends the text,
 // the last line needs no end. After the Ctrl-Z only Ctrl-Z, CR, LF, blank,
-// TAB and NUL may follow.
+// TAB and NUL may follow, unless the text is whole 128-byte records and the
+// Ctrl-Z lies in the last one: the rest of that record is its fill.
 ReferenceLines SplitLines(std::string_view text);
 
 // 1-based position of the first blank-apostrophe-blank with an even number of
