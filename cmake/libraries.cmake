@@ -14,10 +14,12 @@ set(KLOVET_PLATFORM_SOURCES
     platform/dos_name.cpp
     platform/failure.cpp
     platform/failure_report.cpp
+    platform/hash_multiset.cpp
     platform/host_error.cpp
     platform/io_worker.cpp
     platform/palette.cpp
     platform/screen.cpp
+    platform/name_removal.cpp
     platform/swap.cpp
     platform/terminal.cpp
     platform/tone.cpp

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iterator>
+
+#include "platform/terminal.h"
 
 namespace platform {
 namespace {
@@ -17,13 +18,29 @@ bool suppressed = false;
 volatile sig_atomic_t break_requested = 0;
 termios saved_modes;
 struct sigaction saved_int, saved_quit;
-// The signals whose default is to end the process and that a run catches
-// to clean up first: besides SIGTERM and SIGHUP, a CPU time limit and the
-// timers and user signals nobody else in the program uses.
-constexpr int kEndingSignals[] = {SIGTERM,   SIGHUP,  SIGXCPU, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
-struct sigaction saved_ending[std::size(kEndingSignals)];
-// The cleanups the SIGTERM/SIGHUP handler calls, in the order added.
+// The signals whose default action ends the process, SIGKILL and the break
+// keys' SIGINT and SIGQUIT aside: a run catches each to clean up first. A
+// fault is raised by the process's own instruction; it cannot be held back.
+struct EndingSignal {
+  int number;
+  bool fault;
+};
+constexpr EndingSignal kFixedEndingSignals[] = {
+    {SIGHUP, false},    {SIGTERM, false}, {SIGUSR1, false},   {SIGUSR2, false}, {SIGALRM, false},
+    {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false},   {SIGXFSZ, false}, {SIGPIPE, false},
+    {SIGPWR, false},    {SIGIO, false},   {SIGSTKFLT, false}, {SIGABRT, false}, {SIGSYS, true},
+    {SIGSEGV, true},    {SIGBUS, true},   {SIGFPE, true},     {SIGILL, true},   {SIGTRAP, true}};
+struct sigaction saved_ending[NSIG];
+
+// Calls visit(number, fault) for every ending signal: the fixed ones, then
+// every real-time signal.
+template <typename Visit>
+void ForEachEndingSignal(Visit visit) {
+  for (const EndingSignal& ending : kFixedEndingSignals) visit(ending.number, ending.fault);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) visit(number, false);
+}
+
+// The cleanups the ending signals' handler calls, in the order added.
 constexpr int kCleanups = 4;
 void (*signal_cleanups[kCleanups])() noexcept = {};
 
@@ -46,12 +63,23 @@ void OnBreak(int) {
   break_requested = 1;
 }
 
+// The ending signals that can be held back.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  ForEachEndingSignal([&set](int number, bool fault) {
+    if (!fault) sigaddset(&set, number);
+  });
+  return set;
+}
+
 void Install(int signal_number, void (*handler)(int), struct sigaction* saved) {
   struct sigaction action = {};
   action.sa_handler = handler;
   // A noted Ctrl-C must not cut a read or write of the run short.
   action.sa_flags = handler == OnBreak ? SA_RESTART : 0;
-  sigemptyset(&action.sa_mask);
+  // One clean-up at a time: another ending signal waits for the first.
+  action.sa_mask = EndingSignals();
   sigaction(signal_number, &action, saved);
 }
 
@@ -62,13 +90,6 @@ bool IgnoredAtStart(int signal_number) {
   return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number : kEndingSignals) sigaddset(&set, signal_number);
-  return set;
-}
-
 }  // namespace
 
 void SuppressBreakKeys() {
@@ -77,7 +98,7 @@ void SuppressBreakKeys() {
   tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // Only the terminal's foreground job may change its modes: a job started
   // in the background would be stopped for trying (SIGTTOU).
-  if (tty_fd >= 0 && tcgetpgrp(tty_fd) == getpgrp() && tcgetattr(tty_fd, &saved_modes) == 0) {
+  if (tty_fd >= 0 && InTerminalForeground(tty_fd) && tcgetattr(tty_fd, &saved_modes) == 0) {
     tty_saved = true;
     // Ctrl-C still sends SIGINT, without flushing what is queued on the
     // terminal; Ctrl-\ and Ctrl-Z are plain keys.
@@ -92,9 +113,9 @@ void SuppressBreakKeys() {
   Install(SIGINT, IgnoredAtStart(SIGINT) ? SIG_IGN : OnBreak, &saved_int);
   Install(SIGQUIT, SIG_IGN, &saved_quit);
   // One ignored from the start (nohup) stays ignored.
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    Install(kEndingSignals[i], IgnoredAtStart(kEndingSignals[i]) ? SIG_IGN : OnEndingSignal,
-            &saved_ending[i]);
+  ForEachEndingSignal([](int number, bool) {
+    Install(number, IgnoredAtStart(number) ? SIG_IGN : OnEndingSignal, &saved_ending[number]);
+  });
 }
 
 void RestoreBreakKeys() {
@@ -106,8 +127,7 @@ void RestoreBreakKeys() {
   tty_fd = -1;
   sigaction(SIGINT, &saved_int, nullptr);
   sigaction(SIGQUIT, &saved_quit, nullptr);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &saved_ending[i], nullptr);
+  ForEachEndingSignal([](int number, bool) { sigaction(number, &saved_ending[number], nullptr); });
 }
 
 bool BreakKeysSuppressed() {

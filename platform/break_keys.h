@@ -2,8 +2,9 @@
 // and the quit and suspend keys are turned off, SIGQUIT is ignored, and a
 // SIGINT (Ctrl-C, or one sent) is only noted, so that a batch of files can
 // stop between two runs; everything is put back at every exit, the ending
-// signals included (SIGTERM, SIGHUP, a CPU time limit's SIGXCPU, the timer
-// and user signals).
+// signals included (every signal whose default action ends the process,
+// SIGKILL aside: SIGTERM, SIGHUP, the limits, timer, user, power and I/O
+// signals, the faults and every real-time signal).
 #pragma once
 
 namespace platform {
@@ -27,7 +28,7 @@ bool BreakRequested();
 // async-signal-safe.
 void AddSignalCleanup(void (*cleanup)() noexcept);
 
-// Holds the ending signals back while alive, so a step that must not be cut
+// Holds the ending signals back (all but the faults) while alive, so a step that must not be cut
 // in two (the swap of the files) runs whole.
 class SignalHold {
  public:

@@ -8,19 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <string_view>
-
-#include "platform/dos_name.h"
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                               IN_MOVE_SELF | IN_ONLYDIR;
-// Beyond this many entries a directory is scanned as before, so the
-// listing stays small.
-constexpr size_t kMostEntries = 100000;
+// Beyond this many entries a directory is scanned as before, so that the
+// listing stays under 64 MiB (8 to 16 bytes an entry).
+constexpr size_t kMostEntries = 4000000;
 // A smaller directory (by the size the host gives it, some hundred entries)
 // is scanned as before: cheap, and it holds no descriptor for a listing.
 constexpr off_t kLargeDirectory = 16 * 1024;
@@ -28,6 +25,15 @@ constexpr off_t kLargeDirectory = 16 * 1024;
 // file looks a few times and never pays for setting up the notices (and for
 // the host's wait when they are closed).
 constexpr int kLooksBeforeListing = 8;
+// A directory this large (by the size the host gives it, some tens of
+// thousands of entries) is listed at the first look: a scan of it costs as
+// much as the listing, and a run on one file looks several times.
+constexpr off_t kHugeDirectory = 1024 * 1024;
+// Trying this many bytes' worth of a huge directory's size in spellings
+// costs about as much as listing it (an entry takes some 20 to 40 bytes of
+// the size; a look for a missing name, about twice the time an entry's
+// reading takes).
+constexpr off_t kDirectoryBytesPerProbe = 64;
 // How many directories' looks are counted before the count starts again.
 constexpr size_t kDirectoriesCounted = 64;
 
@@ -46,11 +52,24 @@ bool LocalFileSystem(int fd) {
   }
 }
 
-uint64_t UpperHash(std::string_view name) {
-  return std::hash<std::string>()(DosUpper(std::string(name)));
+int Letters(const std::string& name) {
+  int letters = 0;
+  for (const char c : name)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+  return letters;
 }
 
 }  // namespace
+
+uint64_t DirectoryListing::UpperHash(std::string_view name) {
+  // FNV-1a over the bytes with a to z upper-cased, as DosUpper does.
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : name) {
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    hash = (hash ^ static_cast<unsigned char>(upper)) * 0x100000001B3ull;
+  }
+  return hash;
+}
 
 DirectoryListing::~DirectoryListing() {
   if (notices_ >= 0) close(notices_);
@@ -58,19 +77,16 @@ DirectoryListing::~DirectoryListing() {
 
 void DirectoryListing::Forget() {
   whole_ = false;
-  names_.clear();
+  names_.Clear();
   if (watch_ >= 0) inotify_rm_watch(notices_, watch_);
   watch_ = -1;
 }
 
-void DirectoryListing::Count(const char* name, int step) {
-  const uint64_t key = UpperHash(name);
-  if (step > 0) {
-    ++names_[key];
-    return;
-  }
-  auto found = names_.find(key);
-  if (found != names_.end() && --found->second == 0) names_.erase(found);
+void DirectoryListing::Count(std::string_view name, int step) {
+  if (step > 0)
+    names_.Add(UpperHash(name));
+  else
+    names_.Remove(UpperHash(name));
 }
 
 bool DirectoryListing::CatchUp() {
@@ -144,16 +160,26 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     return Answer::kUnknown;
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
   if (same && !CatchUp()) Forget();
+  if ((!whole_ || !same) && info.st_size >= kHugeDirectory &&
+      Letters(upper) <= kMostProbedLetters) {
+    // Until the spellings tried cost about what a listing does: a long
+    // batch lists the directory once.
+    int64_t& tried = probes_[{info.st_dev, info.st_ino}];
+    tried += int64_t{1} << Letters(upper);
+    if (tried < info.st_size / kDirectoryBytesPerProbe) return Answer::kProbe;
+  }
   if (!whole_ || !same) {
     if (looks_.size() > kDirectoriesCounted) looks_.clear();
-    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing) return Answer::kUnknown;
+    if (probes_.size() > kDirectoriesCounted) probes_.clear();
+    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing && info.st_size < kHugeDirectory)
+      return Answer::kUnknown;
     if (!List(at, dir, info.st_dev, info.st_ino)) return Answer::kUnknown;
     if (!CatchUp()) {
       Forget();
       return Answer::kUnknown;
     }
   }
-  return names_.count(std::hash<std::string>()(upper)) != 0 ? Answer::kPresent : Answer::kAbsent;
+  return names_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
 }
 
 }  // namespace platform

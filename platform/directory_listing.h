@@ -8,10 +8,16 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
+#include "platform/hash_multiset.h"
+
 namespace platform {
+
+// A name with at most this many letters has at most 256 spellings that
+// differ in case only.
+constexpr int kMostProbedLetters = 8;
 
 class DirectoryListing {
  public:
@@ -19,6 +25,7 @@ class DirectoryListing {
     kAbsent,   // no entry has this name without regard to case
     kPresent,  // an entry may have it: the caller scans for its spelling
     kUnknown,  // no listing could be kept here: the caller scans
+    kProbe,    // a huge directory and few spellings: the caller tries each
   };
 
   DirectoryListing() = default;
@@ -26,11 +33,16 @@ class DirectoryListing {
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
+  // Returns the hash of name upper-cased, as the listing keeps it.
+  static uint64_t UpperHash(std::string_view name);
+
   // Whether the directory `dir` (a path from the directory open as `at`, "."
   // for that one) holds an entry whose upper-cased name is `upper`. Lists
   // the directory when it is not the one listed last and has been looked
   // into often. Only large directories on local file systems are listed,
-  // where every change is noticed.
+  // where every change is noticed. In a huge directory not listed already,
+  // a name of few letters (kMostProbedLetters) is kProbe: trying each of
+  // its spellings costs less than reading the directory.
   Answer Holds(int at, const std::string& dir, const std::string& upper);
 
  private:
@@ -38,7 +50,7 @@ class DirectoryListing {
   bool List(int at, const std::string& dir, dev_t device, ino_t inode);
   // Applies the notices waiting; false when the listing is no longer whole.
   bool CatchUp();
-  void Count(const char* name, int step);
+  void Count(std::string_view name, int step);
   void Forget();
 
   int notices_ = -1;  // the notification descriptor
@@ -48,8 +60,10 @@ class DirectoryListing {
   ino_t inode_ = 0;
   // How often each large directory was looked into without a listing.
   std::map<std::pair<dev_t, ino_t>, int> looks_;
-  // Entries by the hash of their upper-cased name.
-  std::unordered_map<uint64_t, uint32_t> names_;
+  // How many spellings were tried in each huge directory without a listing.
+  std::map<std::pair<dev_t, ino_t>, int64_t> probes_;
+  // The hashes of the entries' upper-cased names.
+  HashMultiset names_;
 };
 
 }  // namespace platform

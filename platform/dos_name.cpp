@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
@@ -36,12 +38,37 @@ struct Match {
   int error;  // 0 found, ENOENT none, else why the directory could not be read
 };
 
+// The first spelling of upper that differs from it in the case of its
+// letters only and names an entry of listed (a path from the directory open
+// as `at`): each is tried in byte order, upper case first.
+Match ProbeSpellings(int at, const std::string& listed, const std::string& upper) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] >= 'A' && upper[i] <= 'Z') letters.push_back(i);
+  std::string spelling = upper;
+  const size_t count = letters.size();
+  for (uint32_t lower = 0; lower < (1u << count); ++lower) {
+    // The first letter is the highest bit, so the spellings come in byte order.
+    for (size_t bit = 0; bit < count; ++bit) {
+      const char c = upper[letters[bit]];
+      spelling[letters[bit]] =
+          (lower >> (count - 1 - bit)) & 1 ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    struct stat found;
+    if (fstatat(at, Join(listed, spelling).c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0)
+      return {spelling, 0};
+    if (errno != ENOENT) return {"", errno};
+  }
+  return {"", ENOENT};
+}
+
 // The entry of dir (a path taken from the directory open as `at`, "" for
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
 // match in byte order. The listing kept of the directory, where one is
-// kept, answers a look for a name it lacks once the spelling as given is not
-// there, so a name that is there never needs the listing.
+// kept, answers a look for a name it lacks once neither spelling is there,
+// so a name that is there never needs the listing; in a huge directory a
+// name of few letters is looked for in each of its spellings instead.
 Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::string& dir,
                       const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
@@ -51,9 +78,17 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
       return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
-    if (spelling == &component && kept &&
-        kept->Holds(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
-      return {"", ENOENT};
+  }
+  if (kept) {
+    switch (kept->Holds(at, listed, wanted)) {
+      case DirectoryListing::Answer::kAbsent:
+        return {"", ENOENT};
+      case DirectoryListing::Answer::kProbe:
+        return ProbeSpellings(at, listed, wanted);
+      case DirectoryListing::Answer::kPresent:
+      case DirectoryListing::Answer::kUnknown:
+        break;
+    }
   }
   const int listing = openat(at, listed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = listing < 0 ? nullptr : fdopendir(listing);

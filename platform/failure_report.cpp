@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/channels.h"
+#include "platform/terminal.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -54,7 +55,8 @@ void WriteFailureReport(const Failure& failure, ChannelTable& channels) {
 }
 
 void AwaitKeyAtConsole() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  // A job in the background ends by itself: it would be stopped waiting.
+  if (!InTerminalForeground(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
   WriteOut(kKeyPrompt);
   Pause();
   WaitForKey();

@@ -11,8 +11,8 @@ class ChannelTable;
 // Writes the report of failure to standard output and closes every channel.
 void WriteFailureReport(const Failure& failure, ChannelTable& channels);
 
-// With the console on standard input and output, asks for a key and waits;
-// called once after the last report.
+// With the console on standard input and output, and this process in its
+// foreground, asks for a key and waits; called once after the last report.
 void AwaitKeyAtConsole();
 
 }  // namespace platform

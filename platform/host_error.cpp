@@ -23,6 +23,7 @@ struct HostErrorRow {
 constexpr HostErrorRow kHostErrors[] = {
     {EMFILE, HostStep::kOpenInput, kFileNotFound},  // no free handle
     {ENFILE, HostStep::kOpenInput, kFileNotFound},
+    {ENXIO, HostStep::kOpenInput, kPathFileAccessError},  // a socket: not a file, as a FIFO
     {EMFILE, HostStep::kCreateWork, kTooManyFiles},
     {ENFILE, HostStep::kCreateWork, kTooManyFiles},
     {ENOSPC, HostStep::kCreateWork, kTooManyFiles},  // no entry or inode left: a full directory

@@ -292,4 +292,8 @@ void ResetTerminalPenOnSignal() noexcept {
   [[maybe_unused]] const ssize_t put = write(fd, kSignalReset, sizeof kSignalReset - 1);
 }
 
+bool InTerminalForeground(int fd) {
+  return isatty(fd) && tcgetpgrp(fd) == getpgrp();
+}
+
 }  // namespace platform

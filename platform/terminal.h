@@ -83,8 +83,13 @@ class Terminal {
   std::string out_;
 };
 
-// Resets the pen and shows the cursor on the terminal; for a SIGTERM or
-// SIGHUP handler, and async-signal-safe.
+// Returns whether fd is a terminal whose foreground process group is this
+// process's own: only then may the process wait for a key on it or change
+// its modes without being stopped (SIGTTIN, SIGTTOU).
+bool InTerminalForeground(int fd);
+
+// Resets the pen and shows the cursor on the terminal; for the ending
+// signals' handler, and async-signal-safe.
 void ResetTerminalPenOnSignal() noexcept;
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/break_keys.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
+#include "platform/name_removal.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,7 @@ using enum FailureNumber;
 // An entry that keeps vanishing while it is looked at is taken as existing.
 constexpr int kAttempts = 4;
 
-// The work file of the run in progress, for the SIGTERM/SIGHUP handler: plain
+// The work file of the run in progress, for the ending signals' handler: plain
 // fields, written before `armed` is set and read only while it is.
 struct SignalRecord {
   volatile sig_atomic_t armed;
@@ -35,20 +36,9 @@ struct SignalRecord {
 };
 SignalRecord signal_record;
 
-bool Names(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  struct stat now;
-  return fstatat(directory_fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == device &&
-         now.st_ino == inode;
-}
-
-// Async-signal-safe: fstatat and unlinkat only.
-void RemoveIfNamed(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
-  if (Names(directory_fd, name, device, inode)) unlinkat(directory_fd, name, 0);
-}
-
 void RemoveOnSignal() noexcept {
   const SignalRecord& r = signal_record;
-  if (r.armed) RemoveIfNamed(r.directory_fd, r.name, r.device, r.inode);
+  if (r.armed) RemoveIfNames(r.directory_fd, r.name, r.device, r.inode);
 }
 
 void Disarm() noexcept {
@@ -84,7 +74,7 @@ FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std:
     refusal = errno == EWOULDBLOCK ? kPermissionDenied : kFileAlreadyExists;
   // A run holds its file locked from before it is named until after it is
   // not: one unlocked but renamed away meanwhile was a run's that has ended.
-  else if (!Names(directory_fd, name.c_str(), found.st_dev, found.st_ino))
+  else if (!NamesFile(directory_fd, name.c_str(), found.st_dev, found.st_ino))
     refusal = kNone;
   close(probe);
   return refusal;
@@ -92,11 +82,11 @@ FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std:
 
 }  // namespace
 
-void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                            const std::string& dos_name) {
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name) {
   for (int attempt = 1;; ++attempt) {
     const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
-    if (!host.exists) return;
+    if (!host.exists) return host.path;
     const FailureNumber refusal = Refusal(channels, directory.fd(), host.path);
     if (refusal != kNone) Fail(refusal);
     if (attempt == kAttempts) Fail(kFileAlreadyExists);
@@ -104,11 +94,13 @@ void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& direc
 }
 
 WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
-                   const std::string& dos_name)
+                   const std::string& dos_name, const std::string& host_name)
     : directory_fd_(directory.fd()) {
   AddSignalCleanup(RemoveOnSignal);
   for (int attempt = 1;; ++attempt) {
-    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
+    const HostName host = attempt == 1 && !host_name.empty()
+                              ? HostName{host_name, false, 0}
+                              : directory.Find(dos_name, HostStep::kCreateWork);
     name_ = host.path;
     if (name_.size() > NAME_MAX) FailHost(ENAMETOOLONG, HostStep::kCreateWork);
     if (!host.exists) {
@@ -124,8 +116,11 @@ WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
 
 WorkFile::~WorkFile() {
   if (!kept_) {
+    // An ending signal waits until the file is gone, so that neither it nor
+    // its private name on the way is left.
+    const SignalHold hold;
     Disarm();
-    RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+    RemoveIfNames(directory_fd_, name_.c_str(), device_, inode_);
   }
   close(fd_);
 }
@@ -166,6 +161,9 @@ int WorkFile::Create() {
 }
 
 int WorkFile::CreateNamed() {
+  // The ending signals wait from before the name exists until their
+  // clean-up knows it.
+  const SignalHold hold;
   const int fd = openat(directory_fd_, name_.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return errno;
@@ -176,7 +174,7 @@ int WorkFile::CreateNamed() {
     inode_ = info.st_ino;
   }
   const int error = Adopt(fd);
-  if (error != 0) RemoveIfNamed(directory_fd_, name_.c_str(), device_, inode_);
+  if (error != 0) RemoveIfNames(directory_fd_, name_.c_str(), device_, inode_);
   return error;
 }
 

@@ -1,6 +1,6 @@
 // The work file of one run: created new in the input's directory, private
 // and locked while the run writes it, and removed again by every ending of
-// the run that does not put it in place, SIGTERM and SIGHUP included.
+// the run that does not put it in place, every ending signal included.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,9 +15,10 @@ namespace platform {
 
 // Refuses, as WorkFile's constructor does, an entry that DOS name already
 // names in directory, without making anything, so that a run refuses it
-// before it reads its input: throws that failure, else returns.
-void RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                            const std::string& dos_name);
+// before it reads its input: throws that failure, else returns the host
+// name a new work file gets.
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name);
 
 class WorkFile {
  public:
@@ -26,8 +27,11 @@ class WorkFile {
   // existing entry of that name is never opened for writing: it is
   // kFileAlreadyOpen when it is a file open on one of channels (the input
   // itself), kPermissionDenied when a live run holds it, kFileAlreadyExists
-  // otherwise. Other refusals raise the host's failure.
-  WorkFile(const ChannelTable& channels, const Directory& directory, const std::string& dos_name);
+  // otherwise. Other refusals raise the host's failure. host_name, when
+  // given, is the name RefuseExistingWorkFile just gave: the first attempt
+  // takes it without looking again (a name taken meanwhile is looked at).
+  WorkFile(const ChannelTable& channels, const Directory& directory, const std::string& dos_name,
+           const std::string& host_name = "");
   // Removes the file unless it was kept.
   ~WorkFile();
   WorkFile(const WorkFile&) = delete;
@@ -42,6 +46,9 @@ class WorkFile {
   bool Named() const;
   // Returns whether info describes this file.
   bool Is(const struct stat& info) const { return info.st_dev == device_ && info.st_ino == inode_; }
+  // The file's identity.
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
 

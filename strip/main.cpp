@@ -112,7 +112,7 @@ Outcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
 // No argument names a file: none given, or only blanks.
 bool NoName(const std::vector<std::string>& files) {
   for (const std::string& file : files)
-    if (!strip::NameAsTyped(file).empty()) return false;
+    if (!strip::NamesNoFile(file)) return false;
   return true;
 }
 
@@ -230,7 +230,7 @@ int Main(int argc, char** argv) {
   // size limit is a full disk, not the end of the process.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  // A SIGTERM or SIGHUP leaves the shell's text uncoloured as well.
+  // An ending signal leaves the shell's text uncoloured as well.
   platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
   // A run that changes no file is a filter like any other: the break keys

@@ -6,7 +6,6 @@
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "strip/saved_format.h"
-#include "strip/typed_name.h"
 
 namespace strip {
 namespace {
@@ -42,9 +41,9 @@ class ClosedOnFailure {
 // Opens the file argument names as channel kInput: false when there is none.
 // A program saved in binary is refused before any of it is filtered.
 bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
-  const std::string file_name = NameAsTyped(argument);
-  if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) return false;
-  channels.OpenInput(kInput, file_name);
+  // The argument is the name whole, every byte as typed.
+  if (dosproc::FileExists(argument) == dosproc::FileExistsResult::kNotFound) return false;
+  channels.OpenInput(kInput, argument);
   return true;
 }
 

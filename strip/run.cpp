@@ -15,7 +15,6 @@
 #include "strip/saved_format.h"
 #include "strip/status_display.h"
 #include "strip/steps.h"
-#include "strip/typed_name.h"
 
 namespace strip {
 namespace {
@@ -69,9 +68,9 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
         const std::string& argument, CommentMode mode, Keep keep) {
   state.step = kStepStart;
-  // The screen shows the name in upper case; the host is asked for the
-  // spelling as typed first.
-  const std::string file_name = NameAsTyped(argument);
+  // The argument is the name whole, every byte as typed; the screen shows
+  // it in upper case, and the host is asked for the spelling as typed first.
+  const std::string& file_name = argument;
   display.DrawStartScreen(platform::DosUpper(file_name), Today());
   state.step = kStepFindFile;
   if (dosproc::FileExists(file_name) == dosproc::FileExistsResult::kNotFound) {
@@ -86,14 +85,18 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const platform::FileStatus input = channels[kInput].Status();
   // An existing work file is refused before anything of the input is read.
   state.step = kStepOpenWork;
-  platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  // So is an existing backup, as after an earlier run on the same file.
+  state.step = kStepRenameInput;
+  if (keep == Keep::kBackup)
+    platform::RefuseExistingBackup(directory, platform::SplitDosName(backup_name).component);
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
   if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
     platform::Fail(platform::FailureNumber::kBadFileMode);
   state.step = kStepOpenWork;
-  platform::WorkFile work(channels, directory, kWorkFile);
+  platform::WorkFile work(channels, directory, kWorkFile, work_name);
   channels.AttachOutput(kWork, work.fd());
   // Without a backup, a file that stripping leaves as it is stays untouched.
   if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());

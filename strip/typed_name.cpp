@@ -2,11 +2,8 @@
 
 namespace strip {
 
-std::string NameAsTyped(const std::string& argument) {
-  const size_t end = argument.find_first_of(std::string("\r\0", 2));
-  std::string name = argument.substr(0, end);
-  const size_t start = name.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : name.substr(start);
+bool NamesNoFile(const std::string& argument) {
+  return argument.find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace strip

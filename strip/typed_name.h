@@ -5,8 +5,8 @@
 
 namespace strip {
 
-// Returns the name as typed in an argument: leading blanks dropped, cut at
-// the first CR or NUL. The screen shows it upper-cased.
-std::string NameAsTyped(const std::string& argument);
+// Returns whether an argument names no file: it is empty or only blanks.
+// Any other argument is a file name whole, every byte as typed.
+bool NamesNoFile(const std::string& argument);
 
 }  // namespace strip

@@ -3,7 +3,9 @@
 // text with the input kept whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <functional>
@@ -46,12 +48,30 @@ const Refusal kRefusals[] = {
     {"only backslashes", [](const TempDir&) { return std::string("\\\\"); },
      "Path/File access error"},
     {"three dots", [](const TempDir&) { return std::string("..."); }, ""},
-    {"a CR ends the name",
+    {"a name with a CR is not cut there",
      [](const TempDir& d) {
-       WriteFile(d / "x\rb.bas", "10 END\r\n");
-       return std::string("x\rb.bas");
+       WriteFile(d / "x.bas", "10 END ' x\r\n");
+       return std::string("x.bas\rzzz");
      },
      ""},
+    {"a leading blank is part of the name",
+     [](const TempDir& d) {
+       WriteFile(d / "x.bas", "10 END ' x\r\n");
+       return std::string(" x.bas");
+     },
+     ""},
+    {"a socket",
+     [](const TempDir& d) {
+       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+       sockaddr_un address = {};
+       address.sun_family = AF_UNIX;
+       const std::string path = d / "sock.bas";
+       path.copy(address.sun_path, sizeof address.sun_path - 1);
+       bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+       close(fd);
+       return std::string("sock.bas");
+     },
+     "Path/File access error"},
 };
 
 TEST(BadInput, RefusedAndNothingChanged) {

@@ -110,9 +110,8 @@ TEST_F(DosNameTest, RemembersOnlyTheLastNamesItMet) {
 // The listing kept of a directory follows every entry another process makes,
 // renames or removes there, so a look for a name in another case is right
 // each time, in a directory large enough that a scan would cost.
-TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
-  names_.KeepListings(true);
-  for (int i = 0; i < 2000; ++i) WriteFile(dir_ / (std::to_string(i) + ".bas"), "");
+// The steps of FollowsEntriesMadeAndRemovedByOthers in the directory dir_.
+void FollowOthers(DosNames& names_, const TempDir& dir_) {
   const std::string dos = dir_.path() + "/PROG.BAK";
   auto by_other = [](const std::function<void()>& change) {
     const pid_t child = fork();
@@ -146,6 +145,34 @@ TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
       EXPECT_EQ(host.path, dir_ / step.host);
     }
   }
+  for (const char* left : {"prog.BAK", "other"}) unlink((dir_ / left).c_str());
+}
+
+TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
+  names_.KeepListings(true);
+  for (int i = 0; i < 2000; ++i) WriteFile(dir_ / (std::to_string(i) + ".bas"), "");
+  FollowOthers(names_, dir_);
+}
+
+TEST_F(DosNameTest, FollowsOthersInAHugeDirectoryWithoutReadingIt) {
+  // A directory of over 1 MiB: a name of few letters is looked for in each
+  // of its spellings, with the same answers as a listing gives.
+  names_.KeepListings(true);
+  const std::string padding(200, 'x');
+  std::string first;
+  struct stat info = {};
+  for (int i = 0; i < 200000 && stat(dir_.path().c_str(), &info) == 0 && info.st_size < (1 << 20);
+       ++i) {
+    const std::string name = dir_ / (padding + std::to_string(i));
+    if (i % 60000 == 0) {
+      first = name;
+      WriteFile(first, "");
+    } else {
+      ASSERT_EQ(link(first.c_str(), name.c_str()), 0);
+    }
+  }
+  ASSERT_GE(info.st_size, 1 << 20);
+  FollowOthers(names_, dir_);
 }
 
 TEST_F(DosNameTest, FloppyDrivesAreNeverReady) {

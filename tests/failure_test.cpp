@@ -46,7 +46,8 @@ TEST(HostError, MapsHostErrorsToFailureNumbers) {
       {EMFILE, HostStep::kCreateWork, kTooManyFiles},
       {ENAMETOOLONG, HostStep::kOpenInput, kBadFileName},
       {EIO, HostStep::kRead, kDeviceIoError},
-      {ENXIO, HostStep::kOpenInput, kDeviceUnavailable},
+      {ENXIO, HostStep::kOpenInput, kPathFileAccessError},  // a socket
+      {ENXIO, HostStep::kOther, kDeviceUnavailable},
       {EXDEV, HostStep::kRename, kRenameAcrossDisks},
       {EEXIST, HostStep::kRename, kFileAlreadyExists},
       {EACCES, HostStep::kOpenInput, kPathFileAccessError},

@@ -89,6 +89,10 @@ const NameCase kNameCases[] = {
      {"my prog.bas"},
      {"my prog.bas"},
      {"my prog.bas", "my prog.bak"}},
+    {"a CR and a leading blank kept in the name",
+     {" c.bas\rzzz"},
+     {" c.bas\rzzz"},
+     {" c.bas\rzzz", " c.bak"}},
     {"backslashes", {"sub/prog.bas"}, {"SUB\\PROG.BAS"}, {"sub"}},
     {"drive C", {"prog.bas"}, {"c:prog.bas"}, {"prog.bas", "prog.bak"}},
 };
@@ -273,6 +277,25 @@ TEST(RunEndToEnd, FailuresLeaveTheInputUnchanged) {
     EXPECT_EQ(ReadFile(dir / "prog.bas"), kInput) << c.what;
     c.check(dir);
   }
+}
+
+TEST(RunEndToEnd, AnExistingBackupStopsTheRunBeforeTheInputIsRead) {
+  // A second run on the same file: "File already exists" at once, with the
+  // input's access time as it was (relatime would move an old one on a read)
+  // and no work file made.
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kInput);
+  WriteFile(dir / "prog.bak", "older\r\n");
+  const timespec times[2] = {{978307200, 0}, {0, UTIME_OMIT}};  // accessed 2001-01-01
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "prog.bas").c_str(), times, 0), 0);
+  const auto result = RunKlovet(dir.path(), {"prog.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReportText(result.output), "File already exists") << result.output;
+  struct stat after = {};
+  ASSERT_EQ(stat((dir / "prog.bas").c_str(), &after), 0);
+  EXPECT_EQ(after.st_atim.tv_sec, 978307200);
+  EXPECT_EQ(ReadFile(dir / "prog.bak"), "older\r\n");
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"prog.bak", "prog.bas"}));
 }
 
 TEST(RunEndToEnd, LockedInputAndBusyWorkFile) {

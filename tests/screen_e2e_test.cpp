@@ -437,18 +437,20 @@ TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {
 }
 
 // Past the right edge of row 19 is column 1 of row 20 on any width: for the
-// shell's next text, and for a failure report written from there (a backup
-// that exists stops the run after a full bar).
+// shell's next text, and for a failure report written from there (text
+// after the Ctrl-Z mark stops the run after a full bar).
 TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
   const std::regex report(
-      "File already exists in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
+      "Input past end of file in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
+  constexpr int kReportLength = 62;
   for (const int columns : {60, 79, 80, 81, 100, 132}) {
     for (const bool backup_exists : {false, true}) {
       const std::string what =
           std::to_string(columns) + " columns" + (backup_exists ? ", a report" : "");
       TempDir dir;
-      WriteFile(dir / "prog.bas", kOneLine);
-      if (backup_exists) WriteFile(dir / "prog.bak", "old");
+      WriteFile(dir / "prog.bas", std::string(kOneLine) + (backup_exists ? "\x1a"
+                                                                           "X"
+                                                                         : ""));
       PtyOptions options;
       options.columns = columns;
       const auto run = RunInPty(dir.path(), {"prog.bas"}, options);
@@ -463,10 +465,13 @@ TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
         ExpectShellTextAt(terminal, 20, 1, what);
         continue;
       }
-      const std::string text = terminal.Read().Text(20);
+      // The report's 62 characters take a second row on a narrower terminal.
+      const int rows = columns < kReportLength ? 2 : 1;
+      std::string text = terminal.Read().Text(20);
+      if (rows == 2) text += terminal.Read().Text(21);
       EXPECT_TRUE(std::regex_search(text, report, std::regex_constants::match_continuous))
           << what << ": row 20 is \"" << text << '"';
-      ExpectShellTextAt(terminal, 21, 1, what);
+      ExpectShellTextAt(terminal, 20 + rows, 1, what);
     }
   }
 }

@@ -5,14 +5,22 @@
 // report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fault_pty.h"
 #include "support/fault_run.h"
@@ -45,6 +53,12 @@ class LongRun {
     WriteRepeated(dir / "big.bas", kBlock, kBlocks * kBlock.size());
     digest = FileDigest(dir / "big.bas");
     child = std::make_unique<PtyChild>(dir.path(), files);
+  }
+  // big.bas as a second link of master, whose digest is given: many runs on
+  // one large input without writing it each time.
+  LongRun(const std::string& master, uint64_t master_digest) : digest(master_digest) {
+    if (link(master.c_str(), (dir / "big.bas").c_str()) != 0) return;
+    child = std::make_unique<PtyChild>(dir.path(), std::vector<std::string>{"big.bas"});
   }
   // True once the run is in the middle of its work file, stopped there so
   // that it cannot end before the test has acted; Resume lets it go on.
@@ -106,6 +120,46 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
     EXPECT_EQ(after.c_lflag & NOFLSH, 0u) << c.what;
     EXPECT_NE(after.c_cc[VQUIT], _POSIX_VDISABLE) << c.what;
     EXPECT_NE(after.c_cc[VSUSP], _POSIX_VDISABLE) << c.what;
+  }
+}
+
+TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
+  // Each signal whose default action ends the process, SIGKILL aside (the
+  // break keys' SIGINT and SIGQUIT do nothing; SIGPIPE and SIGXFSZ are
+  // ignored for the report and "Disk full"), the faults and every real-time
+  // signal included: the input whole, no work file, the terminal back, and
+  // the end the signal itself gives.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::vector<int> signals = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGABRT,
+                              SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back(number);
+  TempDir masters;
+  const std::string master = masters / "big.bas";
+  WriteRepeated(master, kBlock, kBlocks * kBlock.size());
+  const uint64_t digest = FileDigest(master);
+  struct stat before = {};
+  ASSERT_EQ(stat(master.c_str(), &before), 0);
+  for (const int number : signals) {
+    const std::string what = std::string(strsignal(number)) + " (" + std::to_string(number) + ")";
+    LongRun run(master, digest);
+    ASSERT_TRUE(run.child != nullptr && run.child->started()) << what;
+    ASSERT_TRUE(run.ReachMiddle()) << what << ": the run ended before the signal";
+    kill(run.child->pid(), number);
+    run.Resume();
+    EXPECT_EQ(run.child->Wait(30), 128 + number) << what;
+    // The input is the master's link still, its bytes never written.
+    struct stat now = {};
+    EXPECT_EQ(stat((run.dir / "big.bas").c_str(), &now), 0) << what;
+    EXPECT_EQ(now.st_ino, before.st_ino) << what;
+    EXPECT_EQ(now.st_size, before.st_size) << what;
+    EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << what;
+    EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec) << what;
+    EXPECT_EQ(Names(run.dir.path()), std::vector<std::string>{"big.bas"}) << what;
+    const termios after = run.child->Modes();
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << what;
+    EXPECT_NE(after.c_cc[VQUIT], _POSIX_VDISABLE) << what;
   }
 }
 
@@ -193,6 +247,56 @@ TEST(Signals, CtrlCStopsABatchAfterTheFileItCameIn) {
     const termios after = run.child->Modes();
     EXPECT_NE(after.c_lflag & ECHO, 0u) << c.what;
     EXPECT_NE(after.c_lflag & ISIG, 0u) << c.what;
+  }
+}
+
+// What an interactive shell with job control on a terminal of its own shows
+// for the commands typed, up to the line "DONE" (or 30 seconds).
+std::string InteractiveShell(const std::string& directory, const std::string& commands) {
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 200;
+  int master = -1;
+  const pid_t shell = forkpty(&master, nullptr, nullptr, &size);
+  if (shell == 0) {
+    ResetSignalsForChild();
+    setenv("PS1", "$ ", 1);
+    if (chdir(directory.c_str()) == 0)
+      execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (shell < 0) return "";
+  const std::string typed = commands + "; echo DO''NE\n";
+  if (write(master, typed.data(), typed.size()) < 0) return "";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (shown.find("DONE") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  kill(shell, SIGKILL);
+  waitpid(shell, nullptr, 0);
+  close(master);
+  return shown;
+}
+
+TEST(Signals, ABackgroundRunNeverStopsAtTheKeyPrompt) {
+  // A failure report in a job in the background: no key prompt (it would
+  // stop the job for the terminal), the job ends by itself with status 1.
+  for (const char* options : {"", "-q "}) {
+    TempDir dir;
+    mkdir((dir / "dir.bas").c_str(), 0755);
+    const std::string shown =
+        InteractiveShell(dir.path(), std::string(KLOVET_BINARY) + " " + options +
+                                         "dir.bas & wait $!; echo \"status=$?\"; jobs");
+    EXPECT_NE(shown.find("Path/File access error"), std::string::npos) << options << shown;
+    EXPECT_NE(shown.find("status=1"), std::string::npos) << options << shown;
+    EXPECT_EQ(shown.find("Hit any key"), std::string::npos) << options << shown;
+    EXPECT_EQ(shown.find("Stopped"), std::string::npos) << options << shown;
   }
 }
 

@@ -8,19 +8,14 @@
 namespace strip {
 namespace {
 
-TEST(NameAsTyped, TrimsLeadingBlanksAndKeepsTheCase) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {"   ", ""},
-      {"prog.bas", "prog.bas"},
-      {"  Prog.bas  ", "Prog.bas  "},
-      {"\tprog.bas", "\tprog.bas"},
-      {"two words.bas", "two words.bas"},
-      {"prog.bas\rrest", "prog.bas"},
-      {std::string("prog\0.bas", 9), "prog"},
-      {"\xe4ndern.bas", "\xe4ndern.bas"},
+TEST(NamesNoFile, OnlyAnEmptyOrBlankArgument) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},          {"   ", true},
+      {"prog.bas", false}, {"  Prog.bas  ", false},
+      {"\t", false},       {"prog.bas\rrest", false},
+      {"\r", false},
   };
-  for (const auto& [argument, name] : cases) EXPECT_EQ(NameAsTyped(argument), name) << argument;
+  for (const auto& [argument, none] : cases) EXPECT_EQ(NamesNoFile(argument), none) << argument;
 }
 
 }  // namespace

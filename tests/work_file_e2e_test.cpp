@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -455,45 +456,221 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
-struct LastRenameCase {
+// How the input is named or held.
+enum class InputKind { kPlain, kSymbolicLink, kLockedByAnother };
+
+// How the swap is taken, and where strace holds it for a second.
+struct SwapPath {
   const char* what;
-  const char* strace;           // what strace does to the run's calls
-  const char* work_file_after;  // what temp.dat holds after the run, or nullptr
+  std::function<std::string(InputKind)> strace;
+  // Whether the run is held at the step the race falls into.
+  std::function<bool(const TempDir&)> held;
 };
 
-TEST(WorkFile, AWorkFileReplacedJustBeforeItsRenameIsTakenBack) {
-  // strace holds the final rename for a second, after the checks and the
-  // backup link; another file takes the work file's name meanwhile. It must
-  // not stay in place of the input; where the names are exchanged, it keeps
-  // its own name.
-  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
-  const LastRenameCase cases[] = {
-      {"names exchanged", "-e inject=renameat2:delay_enter=1000000", "their text\r\n"},
-      {"no exchange on this file system",
-       "-e inject=renameat2:error=EINVAL -e inject=renameat:delay_enter=1000000", nullptr},
-  };
-  for (const LastRenameCase& c : cases) {
-    TempDir dir;
+// Makes prog.bas of that kind in dir (a link to real.bas, or a file); the
+// descriptor that holds a lock on it for kLockedByAnother, or -1.
+int MakeInput(const TempDir& dir, InputKind kind) {
+  if (kind == InputKind::kSymbolicLink) {
+    WriteFile(dir / "real.bas", kText);
+    if (symlink("real.bas", (dir / "prog.bas").c_str()) != 0) return -1;
+  } else {
     WriteFile(dir / "prog.bas", kText);
-    const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
-                                c.strace + " " + KLOVET_BINARY +
-                                " prog.bas </dev/null >out.txt; echo $? >status.txt";
-    std::thread run([&command] { Shell(command); });
-    for (int ms = 0; ms < 10000 && !Exists(dir / "prog.bak"); ++ms)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    WriteFile(dir / "theirs", "their text\r\n");
-    rename((dir / "theirs").c_str(), (dir / "temp.dat").c_str());
-    run.join();
-    EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << c.what;
-    EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << c.what;
-    EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << c.what;
-    std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
-    if (c.work_file_after != nullptr) {
-      names.push_back("temp.dat");
-      EXPECT_EQ(ReadFile(dir / "temp.dat"), c.work_file_after) << c.what;
-    }
-    EXPECT_EQ(Names(dir.path()), names) << c.what;
   }
+  if (kind != InputKind::kLockedByAnother) return -1;
+  const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
+  flock(held, LOCK_SH);
+  return held;
+}
+
+// Where names cannot be exchanged (strace refuses the exchange) the input
+// moves to its backup name and the work file is renamed onto the input's
+// name: the strace arguments that also hold the first look after the move
+// for a second, found from a run on an input of that kind.
+std::string HoldAfterTheMove(InputKind kind) {
+  TempDir dir;
+  const int held = MakeInput(dir, kind);
+  const std::string log = dir / "calls.log";
+  const std::string no_exchange = "-e inject=renameat2:error=EINVAL:when=1";
+  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log + "' -e trace=newfstatat,renameat2 " +
+        no_exchange + " " + KLOVET_BINARY + " prog.bas </dev/null >/dev/null");
+  if (held >= 0) close(held);
+  const std::string calls = ReadFile(log);
+  // Only the move of the input has the backup name as its target.
+  const size_t moved = calls.find("\"prog.bak\", RENAME_NOREPLACE) = 0");
+  int looks = 0;
+  for (size_t at = calls.find("newfstatat("); at != std::string::npos;
+       at = calls.find("newfstatat(", at + 1)) {
+    ++looks;
+    if (moved != std::string::npos && at > moved) break;
+  }
+  return no_exchange + " -e inject=newfstatat:delay_enter=1000000:when=" + std::to_string(looks);
+}
+
+struct SwapRace {
+  const char* what;
+  bool new_save;  // true: an editor's save over the input; false: a third user's file to temp.dat
+};
+
+TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
+  // strace holds one rename of the swap for a second; meanwhile a third
+  // user's file is renamed to temp.dat, or an editor saves over the input by
+  // renaming a new file onto its name. On every path of the swap (names
+  // exchanged; no links or no exchange, so the input is moved to its backup
+  // name and the work file renamed onto a free name) and for a
+  // symbolic-link input and an input another holds a lock on alike, nothing is lost: the third
+  // user's file keeps temp.dat, the new save keeps the input's name, and the run ends with
+  // "Path/File access error" with no backup of its own.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  const SwapPath paths[] = {
+      {"names exchanged",
+       [](InputKind) { return std::string("-e inject=renameat2:delay_enter=1000000:when=1"); },
+       [](const TempDir& d) { return Exists(d / "prog.bak"); }},
+      {"no links: renamed onto a free name",
+       [](InputKind) {
+         return "-e inject=linkat:error=EPERM:when=2 "
+                "-e inject=renameat2:delay_enter=1000000:when=2";
+       },
+       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
+      {"no exchange: renamed onto a free name", HoldAfterTheMove,
+       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
+  };
+  const InputKind kinds[] = {InputKind::kPlain, InputKind::kSymbolicLink,
+                             InputKind::kLockedByAnother};
+  const SwapRace races[] = {{"a third user's file to temp.dat", false},
+                            {"a new save over the input", true}};
+  for (const SwapPath& path : paths) {
+    for (const InputKind kind : kinds) {
+      for (const SwapRace& race : races) {
+        const std::string what = std::string(path.what) + ", " +
+                                 (kind == InputKind::kPlain          ? "plain input"
+                                  : kind == InputKind::kSymbolicLink ? "symbolic link"
+                                                                     : "locked input") +
+                                 ", " + race.what;
+        const std::string strace = path.strace(kind);
+        TempDir dir;
+        std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
+        if (kind == InputKind::kSymbolicLink) names.push_back("real.bas");
+        const int held = MakeInput(dir, kind);
+        WriteFile(dir / "theirs", race.new_save ? "10 PRINT \"NEW\"\r\n" : "their text\r\n");
+        if (geteuid() == 0) chown((dir / "theirs").c_str(), kOther, kOther);
+        const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
+                                    strace + " " + KLOVET_BINARY +
+                                    " prog.bas </dev/null >out.txt; echo $? >status.txt";
+        std::thread run([&command] { Shell(command); });
+        bool caught = false;
+        for (int ms = 0; ms < 10000 && !(caught = path.held(dir)); ++ms)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(caught) << what;
+        rename((dir / "theirs").c_str(), (dir / (race.new_save ? "prog.bas" : "temp.dat")).c_str());
+        run.join();
+        if (held >= 0) close(held);
+        EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << what;
+        EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << what;
+        if (race.new_save) {
+          EXPECT_EQ(ReadFile(dir / "prog.bas"), "10 PRINT \"NEW\"\r\n") << what;
+        } else {
+          EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << what;
+          EXPECT_EQ(ReadFile(dir / "temp.dat"), "their text\r\n") << what;
+          if (geteuid() == 0) {
+            EXPECT_EQ(StatOf(dir / "temp.dat").st_uid, kOther) << what;
+          }
+          names.push_back("temp.dat");
+          if (kind == InputKind::kSymbolicLink) {
+            EXPECT_TRUE(S_ISLNK(StatOf(dir / "prog.bas").st_mode)) << what;
+          }
+        }
+        if (kind == InputKind::kSymbolicLink) {
+          EXPECT_EQ(ReadFile(dir / "real.bas"), kText) << what;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Names(dir.path()), names) << what;
+      }
+    }
+  }
+}
+
+TEST(WorkFile, SymbolicLinkAndLockedInputsSwapByExchange) {
+  // Neither a symbolic link nor another's lock sends the swap on another
+  // way: the names are exchanged, and the result is whole.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  for (const bool link : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "real.bas", kText);
+    if (link)
+      ASSERT_EQ(symlink("real.bas", (dir / "prog.bas").c_str()), 0);
+    else
+      ASSERT_EQ(rename((dir / "real.bas").c_str(), (dir / "prog.bas").c_str()), 0);
+    const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    const std::string log = dir / "calls.log";
+    const int status = Shell("cd '" + dir.path() + "' && strace -f -qq -o '" + log +
+                             "' -e trace=renameat2,renameat,rename " + KLOVET_BINARY +
+                             " prog.bas </dev/null >/dev/null");
+    close(held);
+    EXPECT_EQ(status, 0) << link;
+    EXPECT_NE(ReadFile(log).find("RENAME_EXCHANGE) = 0"), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("renameat("), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(dir / "prog.bas"), kFiltered) << link;
+    EXPECT_EQ(ReadFile(dir / "prog.bak"), kText) << link;
+  }
+}
+
+// The pid of the only child of process parent, or -1.
+pid_t OnlyChild(pid_t parent) {
+  const std::string children =
+      ReadFile("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  return children.empty() ? -1 : static_cast<pid_t>(std::stol(children));
+}
+
+TEST(WorkFile, ASigtermAsTheNamedWorkFileIsMadeRemovesIt) {
+  // Where the file system makes no unnamed files, the work file is created
+  // under its name: strace refuses the unnamed one and holds the lock taken
+  // on the named one for a second, and a SIGTERM comes then. The clean-up is
+  // armed before the name exists, so the file goes.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  TempDir dir;
+  WriteFile(dir / "prog.bas", kText);
+  // Which open makes the unnamed file.
+  const std::string log = dir / "calls.log";
+  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log + "' -e trace=openat " + KLOVET_BINARY +
+        " prog.bas </dev/null >/dev/null; rm -f prog.bak");
+  WriteFile(dir / "prog.bas", kText);
+  int opens = 0, unnamed = 0;
+  const std::string calls = ReadFile(log);
+  for (size_t at = calls.find("openat("); at != std::string::npos;
+       at = calls.find("openat(", at + 1)) {
+    ++opens;
+    const size_t end = calls.find('\n', at);
+    if (calls.substr(at, end - at).find("O_TMPFILE") != std::string::npos) {
+      unnamed = opens;
+      break;
+    }
+  }
+  ASSERT_GT(unnamed, 0) << calls;
+  unlink(log.c_str());
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    ResetSignalsForChild();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const std::string unnamed_refused =
+        "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(unnamed);
+    execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", unnamed_refused.c_str(), "-e",
+           "inject=flock:delay_enter=1000000:when=1", KLOVET_BINARY, "prog.bas", nullptr);
+    _exit(127);
+  }
+  bool named = false;
+  for (int ms = 0; ms < 10000 && !(named = Exists(dir / "temp.dat")); ++ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(named) << "the named work file was never made";
+  const pid_t run = OnlyChild(tracer);
+  ASSERT_GT(run, 0);
+  kill(run, SIGTERM);
+  WaitFor(tracer, 30);
+  EXPECT_EQ(ReadFile(dir / "prog.bas"), kText);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"prog.bas"});
 }
 
 TEST(WorkFile, RunningOutOfMemoryIsAReport) {

@@ -39,7 +39,7 @@ declare -A errors=(
   [pwrite64]="ENOSPC EIO" [close]="EIO" [newfstatat]="EIO" [fstat]="EIO" [statx]="EIO"
   [lstat]="EIO" [stat]="EIO" [getdents64]="EIO" [fcntl]="EMFILE ENOLCK"
   [flock]="EAGAIN ENOLCK" [ftruncate]="EIO" [fchmod]="EROFS EIO" [fsync]="EIO"
-  [renameat2]="EIO EXDEV EROFS ENOSPC EACCES" [rename]="EIO EXDEV" [link]="EXDEV EIO EPERM"
+  [renameat2]="EIO EXDEV EROFS ENOSPC EACCES EINVAL" [rename]="EIO EXDEV" [link]="EXDEV EIO EPERM"
   [unlink]="EIO EACCES" [lseek]="EIO" [renameat]="EIO EXDEV EROFS ENOSPC EACCES"
   [linkat]="EXDEV EIO EPERM" [unlinkat]="EIO EACCES" [fchown]="EPERM EIO"
   [flistxattr]="EIO" [fgetxattr]="EIO" [fsetxattr]="EIO EPERM ENOSPC EOPNOTSUPP"
@@ -108,7 +108,9 @@ run_case() {
   local why
   local persistent=no
   [ "${k%+}" != "$k" ] && persistent=yes
-  why=$(check_outcome "$status" "$dir" "$out" "$log" "$errno" "$syscall" "$persistent")
+  local fallback=no
+  [ -n "$extra" ] && fallback=yes
+  why=$(check_outcome "$status" "$dir" "$out" "$log" "$errno" "$syscall" "$persistent" "$fallback")
   if [ -n "$why" ]; then
     echo "broken $name: $why"
   elif [ ! -e "$dir/prog.bas" ]; then
@@ -121,7 +123,7 @@ run_case() {
 
 # Prints nothing when the promise holds, else what broke it.
 check_outcome() {
-  local status=$1 dir=$2 out=$3 log=$4 errno=$5 syscall=$6 persistent=$7
+  local status=$1 dir=$2 out=$3 log=$4 errno=$5 syscall=$6 persistent=$7 fallback=${8:-no}
   local names
   names=$(cd "$dir" && ls -A | tr '\n' ' ')
   case $status in
@@ -133,9 +135,11 @@ check_outcome() {
       fi
       cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "completed, backup differs"; return; }
       cmp -s "$dir/prog.bas" "$work/expected.bas" || { echo "completed, wrong text"; return; }
-      # Only a removal that fails leaves the work file's name, and then as a
-      # second name of the backup.
-      if [ "$names" = "prog.bak prog.bas temp.dat " ] && [ "$syscall" = unlinkat ] &&
+      # Only a removal that fails, or a look that cannot tell what the name
+      # holds, leaves the work file's name, and then as a second name of the
+      # backup.
+      if [ "$names" = "prog.bak prog.bas temp.dat " ] &&
+        { [ "$syscall" = unlinkat ] || [ "$syscall" = newfstatat ]; } &&
         [ "$(stat -c %i "$dir/temp.dat")" = "$(stat -c %i "$dir/prog.bak")" ]; then
         names="prog.bak prog.bas "
       fi
@@ -155,7 +159,18 @@ check_outcome() {
         return
       fi
       cmp -s "$dir/prog.bas" "$work/fixture.bas" || { echo "input changed ($names)"; return; }
-      [ ! -e "$dir/prog.bak" ] || { echo "backup left after failure"; return; }
+      # Only a removal that fails, or a look that cannot tell what the name
+      # holds, leaves the backup's name, and then as a second name of the
+      # input.
+      if [ -e "$dir/prog.bak" ]; then
+        case $syscall in
+          unlinkat | newfstatat)
+            [ "$(stat -c %i "$dir/prog.bak")" = "$(stat -c %i "$dir/prog.bas")" ] ||
+              { echo "backup left after failure, another file"; return; }
+            ;;
+          *) echo "backup left after failure"; return ;;
+        esac
+      fi
       if [ -e "$dir/temp.dat" ]; then
         # Only a removal that fails, or a look at the name that keeps failing,
         # leaves the run's own work file, and then with the lines written.
@@ -166,25 +181,31 @@ check_outcome() {
         cmp -s -n "$(stat -c %s "$dir/temp.dat")" "$dir/temp.dat" "$work/expected.bas" ||
           { echo "work file holds other text"; return; }
       fi
-      check_report "$out" "$log" "$errno" "$syscall"
+      check_report "$out" "$log" "$errno" "$syscall" "$fallback" "$persistent"
       ;;
     *) echo "exit status $status" ;;
   esac
 }
 
 check_report() {
-  local out=$1 log=$2 errno=$3 syscall=$4 report number
+  local out=$1 log=$2 errno=$3 syscall=$4 fallback=${5:-no} persistent=${6:-no} report number
   report=$(cat "$out"; echo x)
   report=${report%x}
   # Writes that keep failing take the report's own write with them.
-  [ -z "$report" ] && [ "$syscall" = write ] && grep -q 'write(1,.*(INJECTED)' "$log" && return
+  # (Under load strace may split the call's line in two: with every write
+  # failing, a write to standard output is enough.)
+  [ -z "$report" ] && [ "$syscall" = write ] && { grep -q 'write(1,.*(INJECTED)' "$log" ||
+    { [ "$persistent" = yes ] && grep -q 'write(1,' "$log"; }; } && return
   if [ -z "$report" ]; then
     # A failed existence test is "File Not Found", which prints nothing
     # without a terminal; it must come before the input is opened.
     grep -q '"prog.bas", O_RDONLY' "$log" && echo "no report after the input was opened"
     return
   fi
-  for number in ${numbers[$errno]}; do
+  local accepted=${numbers[$errno]}
+  # Where no rename replaces nothing, the run refuses before the swap.
+  [ "$fallback" = yes ] && accepted+=" 75"
+  for number in $accepted; do
     [[ $report =~ ^$'\r\n'"${text[$number]}"' in module KLOVET   at address '[0-9A-F]{4}:[0-9A-F]{4}$'\r\n'$ ]] &&
       return
   done
@@ -232,17 +253,13 @@ while read -r syscall first last; do
     done
   done
 done < <(occurrences "$work/record.log")
-# A file system without the no-replace rename: link and unlink stand in.
-# Without a backup, one that cannot exchange names refuses the swap.
-if [ -n "$options" ]; then
-  echo "renameat2 EINVAL 1" >>"$cases"
-else
-  for syscall in linkat unlinkat; do
-    for errno in ${errors[$syscall]}; do
-      for k in 1 2 3 4; do echo "$syscall $errno $k renameat2:error=EINVAL" >>"$cases"; done
-    done
+# A file system without exchange or no-replace renames: the run refuses
+# before the swap and changes nothing, whatever else fails on the way.
+for syscall in linkat unlinkat; do
+  for errno in ${errors[$syscall]}; do
+    for k in 1 2 3 4; do echo "$syscall $errno $k renameat2:error=EINVAL" >>"$cases"; done
   done
-fi
+done
 
 results="$work/results"
 xargs -P "$(nproc)" -L 1 bash "$0" --case "$klovet" "$work" <"$cases" >"$results"
