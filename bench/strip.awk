@@ -1,17 +1,18 @@
 # klovet's keep-cut-drop rule as a mawk program, for the benchmark:
 #   mawk -f bench/strip.awk FILE > OUT            (klovet FILE)
 #   mawk -v all=1 -f bench/strip.awk FILE > OUT   (klovet --all FILE)
+#   mawk -v lf=1 -f bench/strip.awk FILE > OUT    (a file with LF line ends)
 # A line is cut before its first " ' " whose apostrophe is not inside
 # double-quoted text nor in the items of a DATA statement; a line whose code
 # part is only blanks and TABs is dropped; a code part that is only a line
 # number keeps the line up to the marker's apostrophe; a comment that starts
 # with "$" (a metacommand) keeps the line whole. Lines end with CR LF on the
-# way in and out; lone CR or LF ends, NUL and Ctrl-Z bytes are not handled,
-# since the corpus holds none.
+# way in and out, or with LF alone under lf=1; mixed or lone CR ends, NUL and
+# Ctrl-Z bytes are not handled, since the corpus holds none.
 # With all=1 every apostrophe outside double quotes, DATA items and REM
 # statements starts a comment, and a cut code part loses its trailing blanks
 # and TABs.
-BEGIN { RS = "\r\n"; ORS = "\r\n" }
+BEGIN { RS = lf ? "\n" : "\r\n"; ORS = RS }
 
 # The statement that holds the marker at pos: the text after the last colon
 # before it that is outside double quotes.

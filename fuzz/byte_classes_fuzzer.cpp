@@ -30,9 +30,9 @@ void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const Byte
   auto at = [&](size_t k) { return k < size ? p[k] : '\xff'; };
   const char x = p[i], before = i > 0 ? p[i - 1] : '\xff', after = at(i + 1);
   const bool control = x == '\r' || x == '\n' || x == '\0' || x == '\x1a';
-  const bool end = control && !(x == '\n' && before == '\r');
-  Require(Bit(c.ends, i) == end, "line ends");
-  Require(Bit(c.unusual, i) == (end && !(x == '\r' && after == '\n')), "unusual ends");
+  const bool end = control && !(x == '\r' && after == '\n');
+  Require(Bit(c.ends, i) == end, "line ends, at their last byte");
+  Require(Bit(c.unusual, i) == (end && x != '\n'), "unusual ends: all but LF");
   Require(Bit(c.markers, i) == (x == '\'' && before == ' ' && after == ' '), "markers");
   Require(Bit(c.quotes, i) == (x == '"'), "quotes");
   Require(Bit(c.apostrophes, i) == (x == '\''), "apostrophes");

@@ -4,14 +4,16 @@
 // the marker search, and for the filter's promises: code is never dropped, a
 // line number keeps its line with an empty comment, a line written has no
 // marker outside quoted text and DATA items unless it was kept whole as a
-// metacommand, the result has CR LF line ends, and stripping it again changes
-// nothing. The tool's own loop, which settles the common lines from the byte
-// classes of each buffer, must write the very same bytes. Under --all the
-// same, with every apostrophe outside quotes, DATA items and REM statements
-// for the marker: no such apostrophe is left but in an empty comment after a
-// line number or a metacommand's line.
+// metacommand, each line written keeps its end (LF alone stays LF, CR LF and
+// a lone CR give CR LF, a last line without one takes that of the line
+// before it), and stripping the result again changes nothing. The tool's own loop, which settles
+// the common lines from the byte classes of each buffer, must write the very same bytes. Under
+// --all the same, with every apostrophe outside quotes, DATA items and REM statements for the
+// marker: no such apostrophe is left but in an empty comment after a line number or a metacommand's
+// line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,24 +43,30 @@ constexpr size_t kFillerLines[] = {255, 4095, 32766, 32767};
 
 struct Stripped {
   std::vector<std::string> lines;  // as the reader gave them
+  std::vector<std::string> ends;   // the end the reader gave each
   platform::FailureNumber failure = platform::FailureNumber::kNone;
 };
 
 // The file: the input as it stands, unless its first byte is FFh. Then
 // filler lines of 'x' end (second byte & 127) bytes before the buffer's end,
-// the third byte picks their length and whether the last of them is left
-// open, so that the rest of the input continues it.
+// the third byte picks their length, whether they end with LF or CR LF and
+// whether the last of them is left open, so that the rest of the input
+// continues it.
 std::string Layout(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   if (size < 3 || data[0] != 0xFF) return std::string(bytes, size);
   const size_t pad = kChannelBuffer - (data[1] & 127);
-  const size_t line = kFillerLines[data[2] & 3] + 1;
+  const std::string end = (data[2] & 8) != 0 ? "\r\n" : "\n";
+  const size_t line = kFillerLines[data[2] & 3] + end.size();
   const bool open_end = (data[2] & 4) != 0;
   std::string text;
   text.reserve(pad + size);
-  for (size_t i = 0; i + line <= pad; i += line) text.append(line - 1, 'x').push_back('\n');
+  for (size_t i = 0; i + line <= pad; i += line) text.append(line - end.size(), 'x').append(end);
+  // The last filler line fills what is left: open, or with as much of its
+  // end as fits.
   const size_t rest = pad % line;
-  if (rest > 0) text.append(open_end ? rest : rest - 1, 'x').append(open_end ? "" : "\n");
+  const size_t end_size = open_end ? 0 : std::min(rest, end.size());
+  text.append(rest - end_size, 'x').append(end, end.size() - end_size, end_size);
   return text.append(bytes + 3, size - 3);
 }
 
@@ -85,8 +93,10 @@ void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip:
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadLine();
     result.lines.emplace_back(line);
+    result.ends.emplace_back(reader.LineEnd());
     const strip::Filtered filtered = strip::FilterLine(line, mode);
-    if (filtered.verdict != strip::Verdict::kDrop) work.WriteLine(Written(filtered));
+    if (filtered.verdict != strip::Verdict::kDrop)
+      work.WriteLine(Written(filtered), reader.LineEnd());
   }
 }
 
@@ -188,16 +198,19 @@ void CheckVerdictAll(std::string_view line, const strip::Filtered& filtered) {
   }
 }
 
-// What the work file must hold for these lines, each verdict checked.
-std::string Expected(const std::vector<std::string>& lines, strip::CommentMode mode) {
+// What the work file must hold for these lines and their ends, each verdict
+// checked.
+std::string Expected(const fuzz::ReferenceLines& text, strip::CommentMode mode) {
   std::string out;
-  for (const std::string& line : lines) {
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    const std::string& line = text.lines[i];
     const strip::Filtered filtered = strip::FilterLine(line, mode);
     if (mode == strip::CommentMode::kAll)
       CheckVerdictAll(line, filtered);
     else
       CheckVerdict(line, filtered);
-    if (filtered.verdict != strip::Verdict::kDrop) out.append(Written(filtered)).append("\r\n");
+    if (filtered.verdict != strip::Verdict::kDrop)
+      out.append(Written(filtered)).append(text.ends[i]);
   }
   return out;
 }
@@ -215,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unlink("fast.bas");
     const Stripped first = Strip("IN.BAS", "OUT.BAS", true, mode);
     Require(first.lines == reference.lines, "the lines read are the file's lines");
+    Require(first.ends == reference.ends, "each line is written with its own end");
     const platform::FailureNumber expected =
         reference.too_long   ? platform::FailureNumber::kOutOfStringSpace
         : reference.past_end ? platform::FailureNumber::kInputPastEndOfFile
@@ -227,10 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string output = fuzz::ReadWholeFile("out.bas");
     Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
     if (first.failure != platform::FailureNumber::kNone) return 0;
-    Require(output == Expected(first.lines, mode),
-            "the work file holds the filtered lines with CR LF");
+    Require(output == Expected(reference, mode),
+            "the work file holds the filtered lines, each with its end");
     const fuzz::ReferenceLines again = fuzz::SplitLines(output);
-    Require(!again.too_long && Expected(again.lines, mode) == output,
+    Require(!again.too_long && Expected(again, mode) == output,
             "stripping the result again changes nothing");
   }
   return 0;

@@ -69,27 +69,28 @@ class Channel {
       end_ += bytes.size();
     }
   }
-  void WriteLine(std::string_view line) {
+  // Writes line, then its end (CR LF or LF, at most two bytes).
+  void WriteLine(std::string_view line, std::string_view end) {
     if (line.size() + 2 > buffer_.size() - end_) {
       Write(line);
-      Write("\r\n");
+      Write(end);
       return;
     }
     char* to = buffer_.data() + end_;
     line.copy(to, line.size());
-    to[line.size()] = '\r';
-    to[line.size() + 1] = '\n';
-    end_ += line.size() + 2;
+    end.copy(to + line.size(), end.size());
+    end_ += line.size() + end.size();
   }
 
-  // Writes the bytes [from, from + size), then CR LF when line_end. The copy
-  // goes in whole 64-byte pieces, so the 64 bytes after the last one must be
-  // readable (the margin of a text input's buffer): one path for every
-  // length keeps its branches predictable.
-  void WriteFromInput(const char* from, size_t size, bool line_end) {
+  // Writes the bytes [from, from + size), then the end_size bytes (0 to 2)
+  // at end, a line's end. The copy goes in whole 64-byte pieces, so the 64
+  // bytes after the last one must be readable (the margin of a text input's
+  // buffer), and so must both bytes at end: one path for every length keeps
+  // its branches predictable.
+  void WriteFromInput(const char* from, size_t size, const char* end, size_t end_size) {
     if (size + kPieceSlack > buffer_.size() - end_) {
       Write(std::string_view(from, size));
-      if (line_end) Write("\r\n");
+      Write(std::string_view(end, end_size));
       return;
     }
     char* to = buffer_.data() + end_;
@@ -98,9 +99,9 @@ class Channel {
       std::memcpy(to + at, from + at, 64);
       at += 64;
     } while (at < size);
-    to[size] = '\r';
-    to[size + 1] = '\n';
-    end_ += size + 2 * static_cast<size_t>(line_end);
+    to[size] = end[0];
+    to[size + 1] = end[1];
+    end_ += size + end_size;
   }
 
   // Waits until the buffers handed to the helper thread are written; throws

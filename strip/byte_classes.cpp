@@ -35,10 +35,9 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     const char before = i > 0 ? data[i - 1] : '\xff';
     const char after = at(i + 1);
     const bool control = c == kReturn || c == kLineFeed || c == kNul || c == kCtrlZ;
-    const bool pair_feed = c == kLineFeed && before == kReturn;
     const bool pair_return = c == kReturn && after == kLineFeed;
-    if (control && !pair_feed) out.ends |= bit;
-    if (control && !pair_feed && !pair_return) out.unusual |= bit;
+    if (control && !pair_return) out.ends |= bit;
+    if (control && !pair_return && c != kLineFeed) out.unusual |= bit;
     if (c == kApostrophe && before == kBlank && after == kBlank) out.markers |= bit;
     if (c == kApostrophe) out.apostrophes |= bit;
     if (c == kColon) out.colons |= bit;
@@ -81,12 +80,7 @@ void AddQuoteParity(size_t size, ByteClasses* into, size_t from = 0) {
 // right, and clears the bits past its end.
 void MendEdges(const char* data, size_t size, ByteClasses* into) {
   if (size == 0) return;
-  ByteClasses& first = into[0];
-  first.markers &= ~uint64_t{1};
-  if (data[0] == kLineFeed) {
-    first.ends |= 1;
-    first.unusual |= 1;
-  }
+  into[0].markers &= ~uint64_t{1};
   const size_t last = size - 1;
   ByteClasses& tail = into[last / 64];
   const uint64_t keep = last % 64 == 63 ? ~uint64_t{0} : (Bit(last) << 1) - 1;
@@ -94,7 +88,11 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
                          &tail.spaces, &tail.letters, &tail.data, &tail.colons})
     *mask &= keep;
   tail.markers &= ~Bit(last);
-  if (data[last] == kReturn) tail.unusual |= Bit(last);
+  // A CR at the end has no LF after it here: a lone CR.
+  if (data[last] == kReturn) {
+    tail.ends |= Bit(last);
+    tail.unusual |= Bit(last);
+  }
   // "DATA" needs three bytes after its first one.
   for (size_t back = 0; back < 3 && back <= last; ++back)
     into[(last - back) / 64].data &= ~Bit(last - back);
@@ -157,10 +155,9 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
   const __m128i cr = _mm_cmpeq_epi8(v, k.cr), lf = _mm_cmpeq_epi8(v, k.lf);
   const __m128i control = _mm_or_si128(
       _mm_or_si128(cr, lf), _mm_or_si128(_mm_cmpeq_epi8(v, k.nul), _mm_cmpeq_epi8(v, k.ctrl_z)));
-  const __m128i ends = _mm_andnot_si128(_mm_and_si128(lf, _mm_cmpeq_epi8(before, k.cr)), control);
+  const __m128i ends = _mm_andnot_si128(_mm_and_si128(cr, _mm_cmpeq_epi8(after, k.lf)), control);
   StorePart(out.ends, quarter, Bits16(ends));
-  StorePart(out.unusual, quarter,
-            Bits16(_mm_andnot_si128(_mm_and_si128(cr, _mm_cmpeq_epi8(after, k.lf)), ends)));
+  StorePart(out.unusual, quarter, Bits16(_mm_andnot_si128(lf, ends)));
   const __m128i apostrophes = _mm_cmpeq_epi8(v, k.apostrophe);
   StorePart(out.markers, quarter,
             Bits16(_mm_and_si128(apostrophes, _mm_and_si128(_mm_cmpeq_epi8(before, k.blank),
@@ -266,11 +263,9 @@ struct Splats32 {
   const __m256i stops = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.stops, v), v);
   const __m256i control = _mm256_or_si256(_mm256_or_si256(cr, lf), stops);
   const __m256i ends =
-      _mm256_andnot_si256(_mm256_and_si256(lf, _mm256_cmpeq_epi8(before, k.cr)), control);
+      _mm256_andnot_si256(_mm256_and_si256(cr, _mm256_cmpeq_epi8(after, k.lf)), control);
   StorePart(out.ends, half, Bits32(ends));
-  StorePart(
-      out.unusual, half,
-      Bits32(_mm256_andnot_si256(_mm256_and_si256(cr, _mm256_cmpeq_epi8(after, k.lf)), ends)));
+  StorePart(out.unusual, half, Bits32(_mm256_andnot_si256(lf, ends)));
   const __m256i apostrophes = _mm256_cmpeq_epi8(v, k.apostrophe);
   StorePart(
       out.markers, half,
@@ -413,12 +408,12 @@ static_assert(ControlsAndSpacesHold());
     const __mmask64 controls = _mm512_cmpeq_epi8_mask(entry, v);
     const __mmask64 returns = _mm512_cmpeq_epi8_mask(v, cr);
     const __mmask64 feeds = _mm512_cmpeq_epi8_mask(v, lf);
-    const __mmask64 pair_feeds = _mm512_mask_cmpeq_epi8_mask(feeds, before, cr);
-    // The feeds of CR LF are among the controls: XOR takes them out.
-    const __mmask64 ends = _kxor_mask64(controls, pair_feeds);
-    out.ends = _cvtmask64_u64(ends);
+    // The returns of CR LF are among the controls, and the feeds among the
+    // ends: XOR takes each out.
     const __mmask64 pair_returns = _mm512_mask_cmpeq_epi8_mask(returns, after, lf);
-    out.unusual = _cvtmask64_u64(_kxor_mask64(ends, pair_returns));
+    const __mmask64 ends = _kxor_mask64(controls, pair_returns);
+    out.ends = _cvtmask64_u64(ends);
+    out.unusual = _cvtmask64_u64(_kxor_mask64(ends, feeds));
     const __mmask64 apostrophes = _mm512_cmpeq_epi8_mask(v, apostrophe);
     const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, before, blank);
     out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, after, blank));

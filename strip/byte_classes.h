@@ -12,9 +12,9 @@ namespace strip {
 // A byte before the buffer's first and after its last counts as none of
 // these, so what the masks say never depends on bytes outside the buffer.
 struct ByteClasses {
-  uint64_t ends;         // line ends: CR, an LF not right after a CR, NUL, Ctrl-Z
-  uint64_t unusual;      // the ends that are not the CR of a CR LF: lone CR, lone LF, NUL, Ctrl-Z
-  uint64_t markers;      // an apostrophe with a blank on both sides
+  uint64_t ends;     // the last byte of a line end: LF, a CR not right before an LF, NUL, Ctrl-Z
+  uint64_t unusual;  // the ends that are not an LF: a lone CR, NUL, Ctrl-Z
+  uint64_t markers;  // an apostrophe with a blank on both sides
   uint64_t apostrophes;  // '
   uint64_t quotes;       // "
   uint64_t spaces;       // blank or TAB

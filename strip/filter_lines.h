@@ -11,7 +11,8 @@
 
 namespace strip {
 
-// Reads every line of reader through the filter for mode into out. steps gets
+// Reads every line of reader through the filter for mode into out, each with
+// the end the reader gives it. steps gets
 // Read(consumed) after each line or run of lines read, with the bytes consumed
 // so far, and Dropped(ordinal) for a line counted as a removed comment line;
 // within a run of lines only the last ordinal is given, before the Read, and
@@ -36,9 +37,9 @@ int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
     const Filtered filtered = FilterLine(line, mode);
     if (filtered.verdict == Verdict::kEmptyComment) {
       out.Write(filtered.text);
-      out.WriteLine(kEmptyCommentText);
+      out.WriteLine(kEmptyCommentText, reader.LineEnd());
     } else if (filtered.verdict != Verdict::kDrop) {
-      out.WriteLine(filtered.text);
+      out.WriteLine(filtered.text, reader.LineEnd());
     }
     if (Counted(filtered.verdict)) steps.Dropped(rem_count++);
   }

@@ -119,6 +119,14 @@ ClassifiedBytes LineReader::Classified() {
   return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data() + 1};
 }
 
+void LineReader::TakeLines(size_t count) {
+  if (count == 0) return;
+  // The last line's LF, and a CR before it in the same line.
+  const char* last = input_.Peek().data() + count - 1;
+  line_feed_ = count < 2 || last[-1] != kReturn;
+  Take(count);
+}
+
 void LineReader::Append(std::string_view piece) {
   if (line_.size() + piece.size() > kMaxLineLength)
     platform::Fail(platform::FailureNumber::kOutOfStringSpace);
@@ -159,6 +167,7 @@ std::string_view LineReader::ReadLine() {
   const size_t length = static_cast<size_t>(control - bytes.data());
   if (end - control > 2 && (*control == kReturn || *control == kLineFeed) &&
       length <= kMaxLineLength) {
+    line_feed_ = control[0] == kLineFeed;
     Take(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
     return bytes.substr(0, length);
   }
@@ -197,6 +206,7 @@ std::string_view LineReader::ReadLineSlowly() {
     if (found && !copied && (c == kReturn || c == kLineFeed)) {
       // The whole line is in the buffer: hand it out as it stands there.
       if (length > kMaxLineLength) platform::Fail(platform::FailureNumber::kOutOfStringSpace);
+      line_feed_ = c == kLineFeed;
       Take(length + 1);
       if (c == kReturn && length + 1 < bytes.size()) {
         if (bytes[length + 1] == kLineFeed) Take(1);
@@ -221,6 +231,7 @@ std::string_view LineReader::ReadLineSlowly() {
       TakeNulRun();
       continue;
     }
+    line_feed_ = c == kLineFeed;
     if (c == kReturn) TakeLineFeedAfterReturn();
     return line_;
   }

@@ -1,5 +1,7 @@
 // Text lines from an input channel: CR, CR LF and LF end a line, NUL bytes
 // are dropped, the first Ctrl-Z ends the file, and the last line needs no end.
+// Each line is written back with the end it had: LF alone, or CR LF for CR LF
+// and a lone CR; a last line without one, with that of the line before it.
 // Only padding may follow that Ctrl-Z, or the fill of the last 128-byte
 // record: other text after it is the failure kInputPastEndOfFile.
 #pragma once
@@ -39,13 +41,18 @@ class LineReader {
   std::string_view ReadLine();
   // Returns the bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
+  // Returns the end to write after the line read or taken last: LF when it
+  // ended with LF alone, CR LF when it ended with CR LF or CR; for a line
+  // without an end, the one of the line before it (CR LF before the first).
+  std::string_view LineEnd() const { return line_feed_ ? kLineFeedEnd : kReturnEnd; }
 
   // Returns the buffered bytes from the next line on, with their classes; the
   // buffer is classified once after each read. Refills when nothing is
   // buffered.
   ClassifiedBytes Classified();
-  // Consumes count bytes of whole lines out of the buffered bytes.
-  void TakeLines(size_t count) { Take(count); }
+  // Consumes count bytes of whole lines out of the buffered bytes, each
+  // ending with CR LF or LF.
+  void TakeLines(size_t count);
 
  private:
   // The first line control at or after pos, from the controls already found
@@ -66,8 +73,13 @@ class LineReader {
   void TakeLineFeedAfterReturn();
   void TakeNulRun();
 
+  static constexpr std::string_view kReturnEnd = "\r\n";
+  static constexpr std::string_view kLineFeedEnd = "\n";
+
   platform::Channel& input_;
   std::string line_;
+  // The line read last ended with LF alone.
+  bool line_feed_ = false;
   int64_t consumed_ = 0;
   bool ended_ = false;
   // The window of the input buffer scanned last and the line controls in it

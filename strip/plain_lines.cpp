@@ -78,19 +78,20 @@ class Scan {
   }
 
   // The start of the line that holds byte at: the byte after the last line
-  // end in [floor, at), or floor, where every end there is the CR of a CR LF.
+  // end in [floor, at), or floor, where every end there is an LF (alone or
+  // of a CR LF).
   size_t LineStart(size_t floor, size_t at) const {
     const size_t reach = at - floor;
     if (reach == 0) return floor;
     // The ends in the window that lie at or after floor, and a stand-in end
-    // two bytes before floor where the window reaches it.
+    // just before floor (the bit below them) where the window reaches it.
     const uint64_t in = Top(Choose(reach < 64, reach, 64));
-    const uint64_t floor_end = uint64_t{1} << 62 >> Choose(reach < 63, reach, 63);
+    const uint64_t floor_end = in >> 1 & ~in;
     const uint64_t ends = (Behind(kEnds, at) & in) | floor_end;
     if (ends != 0) [[likely]]
-      return at + 1 - static_cast<size_t>(__builtin_clzll(ends));
+      return at - static_cast<size_t>(__builtin_clzll(ends));
     const size_t end = Previous(kEnds, at, floor);
-    return end == kNone ? floor : end + 2;
+    return end == kNone ? floor : end + 1;
   }
   // The first line end at or after from, or size.
   size_t LineEnd(size_t from) const {
@@ -308,9 +309,10 @@ template <CommentMode mode>
   size_t pos = bytes.from;  // the next line to settle
   size_t run = pos;         // the first byte of the kept lines not yet written
   size_t stop;              // where the lines settled here end
-  // A whole line [start, end) that the masks do not settle goes through the
-  // exact rule here; what it keeps of the line is always a prefix of it.
-  auto exactly = [&](size_t start, size_t end) {
+  // A whole line [start, end) with its end [end, next) that the masks do not
+  // settle goes through the exact rule here; what it keeps of the line is
+  // always a prefix of it, and goes out with the line's own end.
+  auto exactly = [&](size_t start, size_t end, size_t next) {
     const Filtered filtered = FilterLine(span(start, end), mode);
     const size_t kept = start + filtered.text.size();
     switch (filtered.verdict) {
@@ -318,22 +320,22 @@ template <CommentMode mode>
         result.last_dropped = false;
         return;
       case Verdict::kCut:
-        out.WriteFromInput(base + run, kept - run, true);
+        out.WriteFromInput(base + run, kept - run, base + end, next - end);
         result.last_dropped = false;
         break;
       case Verdict::kEmptyComment:
-        out.WriteFromInput(base + run, kept - run, false);
-        out.WriteLine(kEmptyCommentText);
+        out.WriteFromInput(base + run, kept - run, base + end, 0);
+        out.WriteLine(kEmptyCommentText, span(end, next));
         ++result.dropped;
         result.last_dropped = true;
         break;
       case Verdict::kDrop:
-        out.WriteFromInput(base + run, start - run, false);
+        out.WriteFromInput(base + run, start - run, base + end, 0);
         ++result.dropped;
         result.last_dropped = true;
         break;
     }
-    run = end + 2;
+    run = next;
   };
   // Whether the whole line [start, end) is one DATA statement: no colon, and
   // past blanks, TABs, a line number and blanks and TABs again the keyword,
@@ -354,30 +356,34 @@ template <CommentMode mode>
     const size_t event = scan.NextEvent(comments, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
-      stop = last_end == kNone ? pos : last_end + 2;
+      stop = last_end == kNone ? pos : last_end + 1;
       if (stop > pos) result.last_dropped = false;
       break;
     }
-    // Every end before the event is the CR of a CR LF.
+    // Every end before the event is an LF, alone or of a CR LF.
     const size_t start = scan.LineStart(pos, event);
     stop = start;
     result.last_dropped = result.last_dropped && start == pos;
     if (scan.Has(kUnusual, event)) break;
     if (scan.Has(kEnds, event)) {
-      // The CR LF of a line with text left open: kept, and the next line
+      // The end of a line with text left open: kept, and the next line
       // starts outside quoted text.
-      pos = event + 2;
+      pos = event + 1;
       result.last_dropped = false;
       continue;
     }
-    const size_t end = scan.LineEnd(event + 1);
-    if (end == size || scan.Has(kUnusual, end)) break;
+    const size_t feed = scan.LineEnd(event + 1);
+    if (feed == size || scan.Has(kUnusual, feed)) break;
     const size_t marker = event;
-    pos = end + 2;
+    pos = feed + 1;
+    // The line's text ends before its LF, or before the CR of its CR LF; a
+    // line cut keeps that end.
+    const size_t end = feed - (base[feed - 1] == kReturn);
+    const size_t end_size = pos - end;
     if constexpr (mode == CommentMode::kAll) {
       // A comment that begins with "$", blanks skipped, is a metacommand.
       // Its first two bytes settle it without a branch for all but those
-      // that begin with two blanks (the line's CR LF lies after it).
+      // that begin with two blanks (the line's end lies after it).
       const char first = base[marker + 1], second = base[marker + 2];
       bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
       if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
@@ -396,7 +402,7 @@ template <CommentMode mode>
         if (!metacommand && one_data_statement(start, end))
           result.last_dropped = false;
         else
-          exactly(start, end);
+          exactly(start, end, pos);
         continue;
       }
       const bool cut = code == Scan::Code::kWords;
@@ -410,13 +416,13 @@ template <CommentMode mode>
         if (!colon && IsRemStatement(span(start, end)))
           result.last_dropped = false;
         else
-          exactly(start, end);
+          exactly(start, end, pos);
         continue;
       }
       // Cut before the apostrophe and the blanks and TABs before it, or
       // dropped.
       const size_t kept = Choose(cut, part.trimmed_end, start);
-      out.WriteFromInput(base + run, kept - run, cut);
+      out.WriteFromInput(base + run, kept - run, base + end, Choose(cut, end_size, 0));
       run = pos;
       result.dropped += cut ? 0 : 1;
       result.last_dropped = !cut;
@@ -429,17 +435,18 @@ template <CommentMode mode>
       if (after != kBlank && after != kMetacommand && one_data_statement(start, end))
         result.last_dropped = false;
       else
-        exactly(start, end);
+        exactly(start, end, pos);
       continue;
     }
     // Cut before the marker, or dropped.
     const bool cut = code == Scan::Code::kWords;
-    out.WriteFromInput(base + run, Choose(cut, code_end, start) - run, cut);
+    out.WriteFromInput(base + run, Choose(cut, code_end, start) - run, base + end,
+                       Choose(cut, end_size, 0));
     run = pos;
     result.dropped += cut ? 0 : 1;
     result.last_dropped = !cut;
   }
-  if (stop > run) out.WriteFromInput(base + run, stop - run, false);
+  if (stop > run) out.WriteFromInput(base + run, stop - run, base + stop, 0);
   result.taken = stop - bytes.from;
   return result;
 }

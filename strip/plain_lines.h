@@ -1,8 +1,8 @@
-// The whole CR LF lines of a read buffer, filtered a buffer at a time: the
+// The whole CR LF and LF lines of a read buffer, filtered a buffer at a time: the
 // common ones settled from the byte classes alone (no marker; a marker after
 // a code part that holds a letter and no "DATA", or only blanks and TABs),
 // every other one through the exact line rule in place. Runs of kept lines
-// go out in one piece.
+// go out in one piece, and a line cut keeps its own end.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +42,9 @@ constexpr size_t kLongLineBlocks = 500;
 size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after);
 
 // Filters the lines at the start of bytes, by mode, until the first one
-// with an unusual byte or line end (NUL, Ctrl-Z, a lone CR or LF) or one
-// that does not end inside the buffer, and writes what they leave to out.
+// with an unusual byte or line end (NUL, Ctrl-Z, a lone CR) or one that does
+// not end inside the buffer, and writes what they leave to out, each line
+// with its CR LF or LF.
 // Under --all the masks settle a first apostrophe outside quotes after a
 // code part that holds a letter, no "DATA", no colon and no REM (cut, its
 // trailing blanks and TABs gone) or after only blanks and TABs (dropped).

@@ -136,16 +136,14 @@ TEST(BadInput, BinaryDataIsReadAsTextAndKeptWhole) {
   const BoundedResult result = RunBounded({dir.path(), {"bin.bas"}});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(ReadFile(dir / "bin.bak"), bytes);
-  // Well-formed text: CR LF line ends only, no NUL byte.
+  // Well-formed text: CR LF or LF line ends (a lone CR becomes CR LF), no
+  // NUL byte.
   const std::string text = ReadFile(dir / "bin.bas");
   EXPECT_GT(text.size(), bytes.size() / 4);
   for (size_t i = 0; i < text.size(); ++i) {
     ASSERT_NE(text[i], '\0') << i;
     if (text[i] == '\r') {
       ASSERT_EQ(text[i + 1], '\n') << i;
-    }
-    if (text[i] == '\n') {
-      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << i;
     }
   }
 }

@@ -2,6 +2,7 @@
 // same bytes, or the benchmark compares different work.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -53,6 +54,28 @@ TEST(BenchCorpus, KlovetAndMawkRuleGiveTheSameBytes) {
   const std::string all = ReadFile(dir / "all.bas");
   EXPECT_LT(all.size(), stripped.size());
   EXPECT_TRUE(all == ReadFile(dir / "awk-all.out")) << "klovet --all and the mawk rule differ";
+
+  // The corpus with LF line ends, in both modes: the rule with LF output,
+  // and the CR LF results with their CRs taken out.
+  std::string lf = corpus;
+  std::erase(lf, '\r');
+  for (const char* mode : {"", "--all"}) {
+    const bool every = mode[0] != '\0';
+    WriteFile(dir / "lf.bas", lf);
+    std::remove((dir / "lf.bak").c_str());
+    ASSERT_EQ(Shell(std::string("mawk -v lf=1 ") + (every ? "-v all=1 " : "") + "-f " + kBench +
+                    "/strip.awk " + dir / "lf.bas" + " > " + dir / "awk-lf.out"),
+              0);
+    ASSERT_EQ(Shell("cd " + dir.path() + " && " KLOVET_BINARY " " + mode +
+                    " lf.bas < /dev/null > /dev/null"),
+              0);
+    std::string expected = every ? all : stripped;
+    std::erase(expected, '\r');
+    const std::string lf_stripped = ReadFile(dir / "lf.bas");
+    EXPECT_TRUE(lf_stripped == expected) << mode << ": LF lines are not stripped as CR LF lines";
+    EXPECT_TRUE(lf_stripped == ReadFile(dir / "awk-lf.out"))
+        << mode << ": klovet and the mawk rule differ on LF lines";
+  }
 }
 
 }  // namespace

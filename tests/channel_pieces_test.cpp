@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/channels.h"
@@ -15,7 +16,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 
 // Pieces of a read buffer, copied in whole 64-byte steps: every length
-// around a step's edge, with and without the line end, and enough of them
+// around a step's edge, without a line end, with LF and with CR LF, and enough of them
 // that the output buffer fills and goes out between two pieces.
 TEST(ChannelPieces, WriteFromInputWritesExactlyThePiece) {
   std::string source;
@@ -34,9 +35,11 @@ TEST(ChannelPieces, WriteFromInputWritesExactlyThePiece) {
   for (int round = 0; expected.size() < 400000; ++round)
     for (const size_t size : sizes) {
       const size_t from = (round * 7 + size) % 190;
-      const bool line_end = (round + size) % 2 == 0;
-      channels[2].WriteFromInput(buffer.data() + from, size, line_end);
-      expected.append(source, from, size).append(line_end ? "\r\n" : "");
+      // No end, LF or CR LF; two bytes are readable at each.
+      const std::string_view ends[] = {{"\r\n", 0}, {"\n\0", 1}, {"\r\n", 2}};
+      const std::string_view end = ends[(round + size) % 3];
+      channels[2].WriteFromInput(buffer.data() + from, size, end.data(), end.size());
+      expected.append(source, from, size).append(end);
     }
   channels.CloseAll();
   EXPECT_TRUE(ReadFile(dir / "out") == expected);

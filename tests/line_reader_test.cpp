@@ -61,6 +61,35 @@ TEST(LineReader, SplitsLinesByTheirEnds) {
   }
 }
 
+TEST(LineReader, GivesEachLineTheEndItIsWrittenWith) {
+  struct EndCase {
+    std::string bytes;
+    std::vector<std::string> ends;
+  };
+  const EndCase cases[] = {
+      {"A\nB\r\nC\rD\n", {"\n", "\r\n", "\r\n", "\n"}},
+      {"A\nB", {"\n", "\n"}},
+      {"A\r\nB", {"\r\n", "\r\n"}},
+      {"A\rB\x1a", {"\r\n", "\r\n"}},
+      {"B", {"\r\n"}},
+      {std::string("A\n\0B", 4), {"\n", "\n"}},
+  };
+  for (const EndCase& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "in.bas", c.bytes);
+    platform::DosNames names;
+    platform::ChannelTable channels(names);
+    channels.OpenInput(1, dir / "in.bas");
+    LineReader reader(channels[1]);
+    std::vector<std::string> ends;
+    while (!reader.AtEnd()) {
+      reader.ReadLine();
+      ends.emplace_back(reader.LineEnd());
+    }
+    EXPECT_EQ(ends, c.ends) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(LineReader, OnlyPaddingMayFollowTheEndMark) {
   struct Tail {
     std::string bytes;

@@ -96,17 +96,26 @@ const Program kPrograms[] = {
      "it's 6 \r\ndon't|stop'here\r\nbig\r\na 'b!\r\n", true, true},
 };
 
-// The text with each line that is not empty numbered 10, 20, ... in turn.
+// The text with each line that is not empty numbered 10, 20, ... in turn,
+// each keeping its CR LF or LF.
 std::string Numbered(const std::string& text) {
   std::string numbered;
   int number = 10;
   for (size_t start = 0; start < text.size(); number += 10) {
-    const size_t end = std::min(text.find("\r\n", start), text.size());
+    const size_t feed = std::min(text.find('\n', start), text.size());
+    const size_t end = feed > start && text[feed - 1] == '\r' ? feed - 1 : feed;
     const std::string line = text.substr(start, end - start);
-    if (!line.empty()) numbered += std::to_string(number) + " " + line + "\r\n";
-    start = end + 2;
+    if (!line.empty())
+      numbered += std::to_string(number) + " " + text.substr(start, feed + 1 - start);
+    start = feed + 1;
   }
   return numbered;
+}
+
+// The text with its CRs taken out: LF line ends.
+std::string WithLineFeeds(std::string text) {
+  std::erase(text, '\r');
+  return text;
 }
 
 // Runs the program text in pcbasic in directory (numbered first when it has
@@ -118,11 +127,12 @@ std::string RunProgram(const std::string& directory, const Program& program,
   return RunPcbasic(directory, "run.bas");
 }
 
-// Strips a copy of the program with the arguments before its name; gives
-// the stripped text.
-std::string Strip(const Program& program, const std::vector<std::string>& options) {
+// Strips a copy of the program text (the program's own by default) with the
+// arguments before its name; gives the stripped text.
+std::string Strip(const Program& program, const std::vector<std::string>& options,
+                  const std::string& text = "") {
   TempDir dir;
-  WriteFile(dir / "prog.bas", program.text);
+  WriteFile(dir / "prog.bas", text.empty() ? std::string(program.text) : text);
   std::vector<std::string> arguments = options;
   arguments.push_back("prog.bas");
   const KlovetResult result = RunKlovet(dir.path(), arguments);
@@ -147,6 +157,23 @@ TEST(PcbasicEndToEnd, StrippedProgramsPrintTheSame) {
       EXPECT_LT(all.size(), marked.size()) << program.what;
     } else {
       EXPECT_LE(all.size(), marked.size()) << program.what;
+    }
+  }
+}
+
+// The same programs with LF line ends: they keep them, and print the same.
+TEST(PcbasicEndToEnd, StrippedLineFeedProgramsKeepTheirEndsAndPrintTheSame) {
+  if (!HavePcbasic()) GTEST_SKIP() << "pcbasic is not installed";
+  for (const Program& program : kPrograms) {
+    const std::string text = WithLineFeeds(program.text);
+    TempDir dir;
+    WriteFile(dir / "prog.bas", text);
+    EXPECT_EQ(RunProgram(dir.path(), program, text), program.output) << program.what;
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--all"}}) {
+      const std::string stripped = Strip(program, options, text);
+      EXPECT_EQ(stripped.find('\r'), std::string::npos) << program.what;
+      // The CR LF program strips to the same lines.
+      EXPECT_EQ(stripped, WithLineFeeds(Strip(program, options))) << program.what;
     }
   }
 }

@@ -57,9 +57,9 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({1, 4, 6}), Bits({4, 6}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
-    {std::string("\n\0\x1a\r", 4),
-     {Bits({0, 1, 2, 3}), Bits({0, 1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"A\r\nB\rC\nD", {Bits({2, 4, 6}), Bits({4}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
+    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"\n\r\n\r\r", {Bits({0, 2, 3, 4}), Bits({3, 4}), 0, 0, 0, 0, 0, 0, 0, 0}},
     {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0}},
     {"\"x\" \t data Dat",
      {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
@@ -82,14 +82,17 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
       EXPECT_EQ(got.colons, c.classes.colons) << c.text;
     }
-  // Across blocks: a CR LF split between two, a marker on a block's edge.
-  const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' z";
+  // Across blocks: a CR LF split between two (its end is its LF), a marker
+  // on a block's edge, an LF alone as a block's first byte.
+  const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' \n";
   for (ClassifyPath path : kPaths) {
     const std::vector<ByteClasses> classes = ClassesOf(text, path);
-    EXPECT_EQ(classes[0].ends, Bits({63})) << static_cast<int>(path);
-    EXPECT_EQ(classes[0].unusual, 0u) << static_cast<int>(path);
-    EXPECT_EQ(classes[1].ends, 0u) << static_cast<int>(path);
+    EXPECT_EQ(classes[0].ends, 0u) << static_cast<int>(path);
+    EXPECT_EQ(classes[1].ends, Bits({0})) << static_cast<int>(path);
+    EXPECT_EQ(classes[1].unusual, 0u) << static_cast<int>(path);
     EXPECT_EQ(classes[1].markers, Bits({62})) << static_cast<int>(path);
+    EXPECT_EQ(classes[2].ends, Bits({0})) << static_cast<int>(path);
+    EXPECT_EQ(classes[2].unusual, 0u) << static_cast<int>(path);
   }
 }
 
@@ -117,6 +120,9 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x62 + "DA",
       x63 + ":",
       x63 + "\r",
+      "\n" + x62 + "\n\r",
+      "\r\n" + x62 + "\n",
+      x62 + "\r\r\n",
       x63 + "\"" + x62 + "\"\"' x",
   };
   for (const std::string& text : texts) {
@@ -146,7 +152,16 @@ const BufferCase kBufferCases[] = {
     {"X = 1 ' x\r\n  ' c\r\nY\r\n", "X = 1\r\nY\r\n", 21},
     {"PRINT \"a ' b\" ' n\r\nPRINT \"a ' b\"\r\n", "PRINT \"a ' b\"\r\nPRINT \"a ' b\"\r\n", 34},
     {"A\r\nopen end", "A\r\n", 3},
-    {"A\r\nB\nC\r\n", "A\r\n", 3},  // a lone LF
+    {"A\r\nB\rC\r\n", "A\r\n", 3},  // a lone CR
+    // LF lines keep their LF, CR LF lines their CR LF, mixed as they come.
+    {"A\r\nB\nC\r\n", "A\r\nB\nC\r\n", 8},
+    {"X = 1 ' x\n  ' c\nY\n", "X = 1\nY\n", 18},
+    {"X = 1 ' x\r\nY ' y\nZ\n\r\n", "X = 1\r\nY\nZ\n\r\n", 21},
+    {"A\n100 ' n\nB\n", "A\n100 '\nB\n", 12},
+    {"A\n:: ' x\nB\n", "A\n::\nB\n", 11},
+    {"P \"\nX ' c\n", "P \"\nX\n", 10},
+    {"X ' $INCLUDE\n", "X ' $INCLUDE\n", 13},
+    {"A\nopen end", "A\n", 2},
     // Lines the masks do not settle go through the line rule in place.
     {"A\r\n100 ' n\r\nB\r\n", "A\r\n100 '\r\nB\r\n", 15},  // a code part without letters
     {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n10 DATA 1 ' 2\r\nB\r\n", 21},  // DATA
@@ -172,7 +187,10 @@ const BufferCase kBufferCases[] = {
     {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},                // a line number
     {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},        // DATA
     {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n' $INCLUDE: 'x'\r\nB\r\n", 23, kAll},
-    {"A\r\nX\r\nB\nC\r\n", "A\r\nX\r\n", 6, kAll},  // a lone LF still stops
+    {"A\r\nX\r\nB\rC\r\n", "A\r\nX\r\n", 6, kAll},  // a lone CR stops
+    {"X = 1 'c\nNEXT'c\n  'c\n", "X = 1\nNEXT\n", 21, kAll},
+    {"A\n10'c\nB\n", "A\n10 '\nB\n", 9, kAll},
+    {"A\nX: REM it's\nB\n", "A\nX: REM it's\nB\n", 16, kAll},
 };
 
 TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
@@ -197,25 +215,33 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
 }
 
 // The whole loop against the exact rule line by line, on files that mix
-// every kind of line and cross the read buffer's edges.
+// every kind of line and line end and cross the read buffer's edges. Each
+// line goes out with its end: LF alone as LF, CR LF and CR as CR LF, none as
+// the line before it.
 std::string LineByLine(const std::string& text, CommentMode mode, int64_t& counted) {
   std::string out;
   counted = 0;
+  std::string line_end = "\r\n";
   size_t start = 0;
   while (start < text.size() && text[start] != '\x1a') {
     size_t end = text.find_first_of("\r\n\x1a", start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     std::erase(line, '\0');
+    start = end;
+    if (start < text.size() && text[start] == '\n') {
+      line_end = "\n";
+      ++start;
+    } else if (start < text.size() && text[start] == '\r') {
+      line_end = "\r\n";
+      start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+    }
     const Filtered filtered = FilterLine(line, mode);
     counted += Counted(filtered.verdict);
     if (filtered.verdict == Verdict::kEmptyComment)
-      out.append(filtered.text).append(kEmptyCommentText).append("\r\n");
+      out.append(filtered.text).append(kEmptyCommentText).append(line_end);
     else if (filtered.verdict != Verdict::kDrop)
-      out.append(filtered.text).append("\r\n");
-    start = end;
-    if (start < text.size() && text[start] == '\r') ++start;
-    if (start < text.size() && text[start] == '\n' && text[start - 1] != '\x1a') ++start;
+      out.append(filtered.text).append(line_end);
   }
   return out;
 }
@@ -237,14 +263,18 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "X = YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY 'c\r\n",
       "                                                                      ' c\r\n",
       "A = 1                                                                      : REM it's\r\n",
-      "B = 2                                                                      \t ' c\r\n"};
+      "B = 2                                                                      \t ' c\r\n",
+      // LF lines of each kind, and empty ones.
+      "X = 1 ' x\n", "  ' c\n", "100 ' n\n", "10'c\n", "PRINT \"open ' x\n", "\n",
+      "Y = 2                                                                      ' c\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
   for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
     const std::string kind = i % kKinds == 8 ? std::string("N\0U\r\n", 6) : kinds[i % kKinds];
     text += kind;
-    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n" || kind == std::string(70, ' ') + "' c\r\n")
+    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n" || kind == std::string(70, ' ') + "' c\r\n" ||
+        kind == "  ' c\n" || kind == "100 ' n\n")
       ++marked_dropped;
     if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
   }
@@ -273,6 +303,58 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     EXPECT_EQ(steps.dropped, dropped);
     EXPECT_EQ(next - 1, dropped);
     EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+  }
+}
+
+// The whole loop on a file of text, by mode; gives what it writes.
+std::string StripText(const std::string& text, CommentMode mode) {
+  TempDir dir;
+  WriteFile(dir / "in.bas", text);
+  platform::DosNames names;
+  platform::ChannelTable channels(names);
+  const platform::Directory directory(names, dir / "in.bas");
+  channels.OpenInput(1, directory, "in.bas");
+  platform::WorkFile out(channels, directory, "out");
+  out.Keep();
+  channels.AttachOutput(2, out.fd());
+  LineReader reader(channels[1]);
+  CountSteps steps;
+  FilterLines(reader, channels[2], steps, mode);
+  channels.CloseAll();
+  return ReadFile(dir / "out");
+}
+
+struct LineEndCase {
+  std::string text;
+  std::string marked;  // what the default rule writes
+  std::string all;     // what --all writes
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"A = 1\n", "A = 1\n", "A = 1\n"},          // kept
+    {"A = 1 ' c\n", "A = 1\n", "A = 1\n"},      // cut
+    {" ' c\nB\n", "B\n", "B\n"},                // dropped, with its end
+    {"10 ' c\nB\n", "10 '\nB\n", "10 '\nB\n"},  // a line number's empty comment
+    {"'c\nX = 1 'c\n10'c\n", "'c\nX = 1 'c\n10'c\n", "X = 1\n10 '\n"},
+    {"X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\nREM it's\n"},
+    {"\n\n\r\n\n", "\n\n\r\n\n", "\n\n\r\n\n"},             // empty lines
+    {"A ' x\nB ' y\r\nC\n", "A\nB\r\nC\n", "A\nB\r\nC\n"},  // CR LF after an LF line
+    {"A\n\rB\n", "A\n\r\nB\n", "A\n\r\nB\n"},               // a lone CR gives CR LF
+    {"A\rB ' c\r", "A\r\nB\r\n", "A\r\nB\r\n"},
+    // The last line without an end takes the end of the line before it.
+    {"A\nB ' c", "A\nB\n", "A\nB\n"},
+    {"A\r\nB ' c", "A\r\nB\r\n", "A\r\nB\r\n"},
+    {"A\rB", "A\r\nB\r\n", "A\r\nB\r\n"},
+    {"A\n ' c\r\nB", "A\nB\r\n", "A\nB\r\n"},                  // the line before it was dropped
+    {"A\nB ' c\x1a", "A\nB\n", "A\nB\n"},                      // ended by the end-of-file mark
+    {"B ' c", "B\r\n", "B\r\n"},                               // the only line
+    {std::string("A\0B ' c\nC\n", 10), "AB\nC\n", "AB\nC\n"},  // NUL
+};
+
+TEST(PlainLines, EachLineKeepsItsEnd) {
+  for (const LineEndCase& c : kLineEndCases) {
+    EXPECT_EQ(StripText(c.text, CommentMode::kMarked), c.marked) << testing::PrintToString(c.text);
+    EXPECT_EQ(StripText(c.text, CommentMode::kAll), c.all) << testing::PrintToString(c.text);
   }
 }
 

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/klovet_run.h"
 #include "support/temp_dir.h"
@@ -20,6 +23,7 @@ using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::ReportText;
 using testing_support::RunKlovet;
+using testing_support::Shell;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -50,7 +54,9 @@ const StripCase kStripCases[] = {
     {"Ctrl-Z first", "\x1a\r\n\x1a", ""},
     {"padding after Ctrl-Z", std::string("PRINT 1\r\n\x1a\r\n\x1a\0 \t", 14), "PRINT 1\r\n"},
     {"last line without CR", "PRINT 1\r\nPRINT 2", "PRINT 1\r\nPRINT 2\r\n"},
-    {"LF line ends", "A = 1 ' one\n' two\nB = 2\n", "A = 1\r\n' two\r\nB = 2\r\n"},
+    {"LF line ends", "A = 1 ' one\n' two\nB = 2\n", "A = 1\n' two\nB = 2\n"},
+    {"LF line ends, the last line without one", "A ' x\nB", "A\nB\n"},
+    {"mixed line ends", "A ' x\r\nB ' y\nC\rD ' z\n", "A\r\nB\nC\r\nD\n"},
     {"CR line ends", "A\rB\r", "A\r\nB\r\n"},
     {"NUL bytes", std::string("PR\0INT\0 1\r\n", 11), "PRINT 1\r\n"},
     {"empty lines", "\r\n\r\nA\r\n", "\r\n\r\nA\r\n"},
@@ -69,6 +75,57 @@ TEST(RunEndToEnd, StripsTheFileAndKeepsTheInputAsBackup) {
     EXPECT_TRUE(ReadFile(dir / "prog.bas") == c.filtered) << c.what;
     EXPECT_TRUE(ReadFile(dir / "prog.bak") == c.input) << c.what;
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"prog.bak", "prog.bas"})) << c.what;
+  }
+}
+
+// Lines of the diff between two files: removed ("<") and added (">").
+struct DiffLines {
+  std::vector<std::string> removed, added;
+};
+
+DiffLines Diff(const TempDir& dir, const std::string& a, const std::string& b) {
+  EXPECT_EQ(Shell("cd " + dir.path() + " && diff " + a + " " + b + " > diff.txt; test $? -le 1"),
+            0);
+  DiffLines lines;
+  std::istringstream diff(ReadFile(dir / "diff.txt"));
+  for (std::string line; std::getline(diff, line);) {
+    if (line.rfind("< ", 0) == 0) lines.removed.push_back(line.substr(2));
+    if (line.rfind("> ", 0) == 0) lines.added.push_back(line.substr(2));
+  }
+  return lines;
+}
+
+// A program with LF line ends, as Unix editors and repositories keep them:
+// diff finds only the lines whose comments went changed, the rest byte for
+// byte as they were, LF ends included.
+TEST(RunEndToEnd, AnLfProgramChangesOnlyInItsCommentLines) {
+  std::string program = ReadFile(std::string(KLOVET_SOURCE_DIR) + "/examples/guess.bas");
+  std::erase(program, '\r');
+  struct ModeCase {
+    std::vector<std::string> options;
+    size_t dropped, cut;  // the sample's comment lines under each rule
+  };
+  const ModeCase modes[] = {{{}, 1, 7}, {{"--all"}, 3, 7}};
+  for (const ModeCase& mode : modes) {
+    TempDir dir;
+    WriteFile(dir / "orig.bas", program);
+    WriteFile(dir / "prog.bas", program);
+    std::vector<std::string> arguments = mode.options;
+    arguments.push_back("prog.bas");
+    ASSERT_EQ(RunKlovet(dir.path(), arguments).status, 0);
+    const std::string stripped = ReadFile(dir / "prog.bas");
+    EXPECT_EQ(stripped.find('\r'), std::string::npos);
+    const DiffLines diff = Diff(dir, "orig.bas", "prog.bas");
+    EXPECT_EQ(diff.removed.size(), mode.dropped + mode.cut) << stripped;
+    EXPECT_EQ(diff.added.size(), mode.cut) << stripped;
+    for (const std::string& line : diff.removed) EXPECT_NE(line.find('\''), std::string::npos);
+    // Each line added is a removed one cut short.
+    for (const std::string& line : diff.added)
+      EXPECT_TRUE(std::any_of(diff.removed.begin(), diff.removed.end(),
+                              [&](const std::string& removed) {
+                                return removed.size() > line.size() && removed.rfind(line, 0) == 0;
+                              }))
+          << line;
   }
 }
 

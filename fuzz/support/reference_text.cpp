@@ -16,8 +16,9 @@ bool IsLineControl(char c) {
 }
 
 // One line from the cursor on; false when it grew too long. by_mark tells
-// whether a Ctrl-Z ended it.
-bool NextLine(Cursor& in, std::string& line, bool& by_mark) {
+// whether a Ctrl-Z ended it; written becomes the end it is written with,
+// and stays as it was for a line without an end.
+bool NextLine(Cursor& in, std::string& line, bool& by_mark, std::string& written) {
   line.clear();
   by_mark = false;
   for (;;) {
@@ -29,6 +30,7 @@ bool NextLine(Cursor& in, std::string& line, bool& by_mark) {
     if (end == in.text.size() || by_mark) break;
     ++in.at;
     if (in.text[end] == '\0') continue;
+    written = in.text[end] == '\n' ? "\n" : "\r\n";
     if (in.text[end] == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
     break;
   }
@@ -41,13 +43,15 @@ ReferenceLines SplitLines(std::string_view text) {
   ReferenceLines result;
   Cursor in{text};
   std::string line;
+  std::string written = "\r\n";
   bool line_ended_by_mark = false;
   while (!in.AtEnd()) {
-    if (!NextLine(in, line, line_ended_by_mark)) {
+    if (!NextLine(in, line, line_ended_by_mark, written)) {
       result.too_long = true;
       return result;
     }
     result.lines.push_back(line);
+    result.ends.push_back(written);
   }
   for (size_t at = in.at; at < text.size(); ++at) {
     const char c = text[at];
@@ -58,7 +62,10 @@ ReferenceLines SplitLines(std::string_view text) {
   // records is that record's fill.
   if (text.size() % 128 == 0 && text.size() - in.at <= 128) result.past_end = false;
   // The reading fails at the mark, so a line that it ends is not given.
-  if (result.past_end && line_ended_by_mark) result.lines.pop_back();
+  if (result.past_end && line_ended_by_mark) {
+    result.lines.pop_back();
+    result.ends.pop_back();
+  }
   return result;
 }
 

@@ -11,6 +11,7 @@ namespace fuzz {
 
 struct ReferenceLines {
   std::vector<std::string> lines;  // the lines before the end, or before the one too long
+  std::vector<std::string> ends;   // the end each line is written with
   bool too_long = false;           // a line of more than 32767 bytes ends the reading
   bool past_end = false;           // a byte other than padding after the Ctrl-Z
 };
@@ -18,7 +19,10 @@ struct ReferenceLines {
 // CR, CR LF and LF end a line, NUL bytes are dropped, Ctrl-Z ends the text,
 // the last line needs no end. After the Ctrl-Z only Ctrl-Z, CR, LF, blank,
 // TAB and NUL may follow, unless the text is whole 128-byte records and the
-// Ctrl-Z lies in the last one: the rest of that record is its fill.
+// Ctrl-Z lies in the last one: the rest of that record is its fill. A line
+// ended by LF alone is written with LF, one ended by CR LF or CR with CR LF,
+// and one without an end with the end of the line before it (CR LF for the
+// first).
 ReferenceLines SplitLines(std::string_view text);
 
 // 1-based position of the first blank-apostrophe-blank with an even number of

@@ -55,7 +55,7 @@ q="'"
 printf '%b' "10 PRINT \"Hi\" $q greet\r\n    $q note\r\nX = 1 $q set x\nPRINT \"a $q b\"\r\n" \
   "DIM A(9) $q \$DYNAMIC\r\nEND\x1a\r\n\x1a" >"$run/prog.bas"
 cp "$run/prog.bas" "$work/original"
-printf '%b' "10 PRINT \"Hi\"\r\nX = 1\r\nPRINT \"a $q b\"\r\nDIM A(9) $q \$DYNAMIC\r\nEND\r\n" \
+printf '%b' "10 PRINT \"Hi\"\r\nX = 1\nPRINT \"a $q b\"\r\nDIM A(9) $q \$DYNAMIC\r\nEND\r\n" \
   >"$work/expected"
 
 status=0

@@ -25,7 +25,7 @@ std::string OwnedBasicFiltered(const std::string& owner, int lines) {
   for (int i = 1; i <= lines; ++i) {
     const std::string n = std::to_string(i);
     text += n + " PRINT \"" + owner + "\"\r\n";
-    text += n + "5 REM " + owner + "\r\n";
+    text += n + "5 REM " + owner + "\n";
   }
   return text;
 }
