@@ -10,8 +10,10 @@
 # way in and out, or with LF alone under lf=1; mixed or lone CR ends, NUL and
 # Ctrl-Z bytes are not handled, since the corpus holds none.
 # With all=1 every apostrophe outside double quotes, DATA items and REM
-# statements starts a comment, and a cut code part loses its trailing blanks
-# and TABs.
+# statements starts a comment, and so does every REM statement (REM, not
+# followed by a byte of a name, at the start of the line past a line number
+# or right after a colon outside quotes); a cut code part loses its trailing
+# blanks and TABs.
 BEGIN { RS = lf ? "\n" : "\r\n"; ORS = RS }
 
 # The statement that holds the marker at pos: the text after the last colon
@@ -32,12 +34,22 @@ function is_data(statement) {
   return statement ~ /^[ \t]*[0-9]*[ \t]*[Dd][Aa][Tt][Aa]([^A-Za-z0-9.]|$)/
 }
 
-function is_rem(statement) { return statement ~ /^[ \t]*[0-9]*[ \t]*[Rr][Ee][Mm]([ \t]|$)/ }
+# 1-based position of the R of the REM statement that text begins with (past
+# blanks, and at the start of a line a line number), 0 when it is none.
+function rem_pos(text, line_start) {
+  if (line_start) match(text, /^[ \t]*[0-9]*[ \t]*/)
+  else match(text, /^[ \t]*/)
+  if (substr(text, RLENGTH + 1) ~ /^[Rr][Ee][Mm]([^A-Za-z0-9._$%!#&]|$)/) return RLENGTH + 1
+  return 0
+}
 
-# 1-based position of the apostrophe that starts a comment under all=1, 0
-# when there is none.
-function apostrophe_pos(text,   i, n, c, odd, data, rest) {
-  if (index(text, "'") == 0 || is_rem(text)) return 0
+# 1-based position where a comment starts under all=1, 0 when there is none;
+# rem tells whether it is a REM statement's.
+function comment_start(text,   i, n, c, odd, data, at) {
+  rem = 1
+  if ((at = rem_pos(text, 1)) > 0) return at
+  rem = 0
+  if (index(text, "'") == 0 && index(text, ":") == 0) return 0
   data = is_data(text)
   odd = 0
   n = length(text)
@@ -46,18 +58,17 @@ function apostrophe_pos(text,   i, n, c, odd, data, rest) {
     if (c == "\"") odd = !odd
     else if (odd) continue
     else if (c == ":") {
-      rest = substr(text, i + 1)
-      if (is_rem(rest)) return 0
-      data = is_data(rest)
+      if ((at = rem_pos(substr(text, i + 1), 0)) > 0) { rem = 1; return i + at }
+      data = is_data(substr(text, i + 1))
     } else if (c == "'" && !data) return i
   }
   return 0
 }
 
 all {
-  pos = apostrophe_pos($0)
+  pos = comment_start($0)
   if (pos == 0) { print; next }
-  after = substr($0, pos + 1)
+  after = substr($0, pos + (rem ? 3 : 1))
   sub(/^ +/, "", after)
   if (substr(after, 1, 1) == "$") { print; next }
   code = substr($0, 1, pos - 1)

@@ -26,7 +26,8 @@ bool Bit(uint64_t mask, size_t i) {
 }
 
 // What the masks of byte i must say, from the bytes of the buffer alone.
-void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const ByteClasses& c) {
+void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, bool with_rems,
+               const ByteClasses& c) {
   auto at = [&](size_t k) { return k < size ? p[k] : '\xff'; };
   const char x = p[i], before = i > 0 ? p[i - 1] : '\xff', after = at(i + 1);
   const bool control = x == '\r' || x == '\n' || x == '\0' || x == '\x1a';
@@ -44,6 +45,9 @@ void CheckByte(const char* p, size_t size, size_t i, bool odd_quotes, const Byte
   Require(Bit(c.data, i) == (lower(i) == 'd' && lower(i + 1) == 'a' && lower(i + 2) == 't' &&
                              lower(i + 3) == 'a'),
           "DATA in any case");
+  Require(Bit(c.rems, i) ==
+              (with_rems && lower(i) == 'r' && lower(i + 1) == 'e' && lower(i + 2) == 'm'),
+          "REM in any case, where asked for");
 }
 
 }  // namespace
@@ -59,19 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(buffer, data + 2, length);
   const size_t blocks = strip::ClassBlocks(length);
   std::vector<ByteClasses> scalar(blocks + 1), vector(blocks + 1);
-  strip::ClassifyOn(ClassifyPath::kScalar, buffer, length, scalar.data());
-  bool odd_quotes = false;
-  for (size_t i = 0; i < length; ++i) {
-    odd_quotes ^= buffer[i] == '"';
-    CheckByte(buffer, length, i, odd_quotes, scalar[i / 64]);
-  }
-  for (ClassifyPath path : {ClassifyPath::kSse2, ClassifyPath::kAvx2, ClassifyPath::kAvx512}) {
-    vector.assign(blocks + 1, ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8});
-    strip::ClassifyOn(path, buffer, length, vector.data());
-    for (size_t block = 0; block < blocks; ++block)
-      Require(SameMasks(scalar[block], vector[block]), "every path gives the same masks");
-    Require(SameMasks(vector[blocks], ByteClasses{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8}),
-            "nothing is written past the last block");
+  const ByteClasses filler{~uint64_t{0}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (const bool with_rems : {true, false}) {
+    strip::ClassifyOn(ClassifyPath::kScalar, buffer, length, scalar.data(), with_rems);
+    bool odd_quotes = false;
+    for (size_t i = 0; i < length; ++i) {
+      odd_quotes ^= buffer[i] == '"';
+      CheckByte(buffer, length, i, odd_quotes, with_rems, scalar[i / 64]);
+    }
+    for (ClassifyPath path : {ClassifyPath::kSse2, ClassifyPath::kAvx2, ClassifyPath::kAvx512}) {
+      vector.assign(blocks + 1, filler);
+      strip::ClassifyOn(path, buffer, length, vector.data(), with_rems);
+      for (size_t block = 0; block < blocks; ++block)
+        Require(SameMasks(scalar[block], vector[block]), "every path gives the same masks");
+      Require(SameMasks(vector[blocks], filler), "nothing is written past the last block");
+    }
   }
   return 0;
 }

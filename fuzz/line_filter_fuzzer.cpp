@@ -6,11 +6,12 @@
 // marker outside quoted text and DATA items unless it was kept whole as a
 // metacommand, each line written keeps its end (LF alone stays LF, CR LF and
 // a lone CR give CR LF, a last line without one takes that of the line
-// before it), and stripping the result again changes nothing. The tool's own loop, which settles
-// the common lines from the byte classes of each buffer, must write the very same bytes. Under
-// --all the same, with every apostrophe outside quotes, DATA items and REM statements for the
-// marker: no such apostrophe is left but in an empty comment after a line number or a metacommand's
-// line.
+// before it), and stripping the result again changes nothing. The tool's own
+// loop, which settles the common lines from the byte classes of each buffer,
+// must write the very same bytes. Under --all the same, with every apostrophe
+// outside quotes, DATA items and REM statements, and every REM statement, for
+// the marker: no such comment is left but an empty one after a line number or
+// a metacommand's line.
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,10 +168,12 @@ std::string_view TrimEnd(std::string_view text) {
 }
 
 void CheckVerdictAll(std::string_view line, const strip::Filtered& filtered) {
-  const size_t pos = fuzz::ReferenceCommentApostrophePos(line);
-  Require(strip::CommentApostrophePos(line) == pos,
-          "the comment starts at the first apostrophe outside quotes, DATA and REM");
-  size_t after = pos;
+  const size_t pos = fuzz::ReferenceCommentStartPos(line);
+  Require(strip::CommentStartPos(line) == pos,
+          "the comment starts at the first apostrophe outside quotes, DATA and REM, or at the "
+          "first REM statement");
+  // The remark begins after the apostrophe or after REM.
+  size_t after = pos == 0 || line[pos - 1] == '\'' ? pos : pos + 2;
   while (pos != 0 && after < line.size() && line[after] == ' ') ++after;
   const bool whole = pos == 0 || (after < line.size() && line[after] == '$');
   const std::string_view code = line.substr(0, pos == 0 ? line.size() : pos - 1);
@@ -185,8 +188,9 @@ void CheckVerdictAll(std::string_view line, const strip::Filtered& filtered) {
     case strip::Verdict::kCut:
       Require(!whole && !OnlyBlanksAndTabs(code) && !number && filtered.text == TrimEnd(code),
               "a line cut is its code part without the blanks at its end");
-      Require(fuzz::ReferenceCommentApostrophePos(filtered.text) == 0,
-              "a line cut keeps no comment");
+      Require(fuzz::ReferenceCommentStartPos(filtered.text) == 0,
+              "a line cut keeps no comment: no apostrophe outside quotes and DATA, no REM "
+              "statement");
       break;
     case strip::Verdict::kEmptyComment:
       Require(!whole && number && filtered.text == TrimEnd(code),

@@ -25,7 +25,7 @@ constexpr char Lower(char c) {
 }
 
 // Byte by byte, with the bytes outside [0, size) as none of the classes.
-void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
+void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool with_rems) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) into[block] = ByteClasses{};
   auto at = [&](size_t i) { return i < size ? data[i] : '\xff'; };
   for (size_t i = 0; i < size; ++i) {
@@ -47,6 +47,8 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into) {
     if (Lower(c) == 'd' && Lower(at(i + 1)) == 'a' && Lower(at(i + 2)) == 't' &&
         Lower(at(i + 3)) == 'a')
       out.data |= bit;
+    if (with_rems && Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm')
+      out.rems |= bit;
   }
 }
 
@@ -85,7 +87,7 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
   ByteClasses& tail = into[last / 64];
   const uint64_t keep = last % 64 == 63 ? ~uint64_t{0} : (Bit(last) << 1) - 1;
   for (uint64_t* mask : {&tail.ends, &tail.unusual, &tail.markers, &tail.apostrophes, &tail.quotes,
-                         &tail.spaces, &tail.letters, &tail.data, &tail.colons})
+                         &tail.spaces, &tail.letters, &tail.data, &tail.colons, &tail.rems})
     *mask &= keep;
   tail.markers &= ~Bit(last);
   // A CR at the end has no LF after it here: a lone CR.
@@ -93,9 +95,11 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
     tail.ends |= Bit(last);
     tail.unusual |= Bit(last);
   }
-  // "DATA" needs three bytes after its first one.
-  for (size_t back = 0; back < 3 && back <= last; ++back)
+  // "DATA" needs three bytes after its first one, "REM" two.
+  for (size_t back = 0; back < 3 && back <= last; ++back) {
     into[(last - back) / 64].data &= ~Bit(last - back);
+    if (back < 2) into[(last - back) / 64].rems &= ~Bit(last - back);
+  }
 }
 
 // Writes bits as part index of mask, each part as wide as bits (part 0 the
@@ -126,7 +130,7 @@ inline __m128i Splat16(char c) {
 // The bytes the vectors are compared with, each in all 16 places.
 struct Splats16 {
   __m128i cr, lf, nul, ctrl_z, apostrophe, quote, blank, tab, case_bit, letter_offset, letter_bound,
-      d, a, t, colon;
+      d, a, t, colon, r, e, m;
 };
 
 inline Splats16 MakeSplats16() {
@@ -144,11 +148,15 @@ inline Splats16 MakeSplats16() {
           Splat16('d'),
           Splat16('a'),
           Splat16('t'),
-          Splat16(kColon)};
+          Splat16(kColon),
+          Splat16('r'),
+          Splat16('e'),
+          Splat16('m')};
 }
 
 // Stores the classes of the 16 bytes at p as the given quarter of out, all
-// but the quoted bytes; returns the quotes.
+// but the quoted bytes (and REM only where asked for); returns the quotes.
+template <bool kRems>
 inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, int quarter) {
   const __m128i v = Load16(p), before = Load16(p - 1), after = Load16(p + 1);
   const __m128i lower = _mm_or_si128(v, k.case_bit);
@@ -171,15 +179,23 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
   // Lower-cased letters moved to the bottom of the signed range: one compare.
   const __m128i shifted = _mm_add_epi8(lower, k.letter_offset);
   StorePart(out.letters, quarter, Bits16(_mm_cmpgt_epi8(k.letter_bound, shifted)));
+  const __m128i second = _mm_or_si128(after, k.case_bit);
+  const __m128i third = _mm_or_si128(Load16(p + 2), k.case_bit);
   const __m128i data =
-      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.d),
-                                  _mm_cmpeq_epi8(_mm_or_si128(after, k.case_bit), k.a)),
-                    _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(Load16(p + 2), k.case_bit), k.t),
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.d), _mm_cmpeq_epi8(second, k.a)),
+                    _mm_and_si128(_mm_cmpeq_epi8(third, k.t),
                                   _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
   StorePart(out.data, quarter, Bits16(data));
+  if constexpr (kRems) {
+    const __m128i rems =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
+                      _mm_cmpeq_epi8(third, k.m));
+    StorePart(out.rems, quarter, Bits16(rems));
+  }
   return quotes;
 }
 
+template <bool kRems>
 void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
   const Splats16 k = MakeSplats16();
   uint64_t odd_before = 0;
@@ -189,7 +205,8 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
     uint64_t quotes = 0;
 #pragma GCC unroll 4
     for (int quarter = 0; quarter < 4; ++quarter)
-      quotes |= uint64_t{Classify16(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+      quotes |= uint64_t{Classify16<kRems>(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+    if constexpr (!kRems) out.rems = 0;
     const uint64_t quoted = PrefixXor(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -209,7 +226,8 @@ void ClassifySse2(const char* data, size_t size, ByteClasses* into) {
 
 // The bytes the vectors are compared with, each in all 32 places.
 struct Splats32 {
-  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon;
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon,
+      r, e, m;
   // Looked up by the low four bits of a byte: the byte itself where it is
   // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
   __m256i stops, spaces;
@@ -248,12 +266,16 @@ struct Splats32 {
           Splat32('a'),
           Splat32('t'),
           Splat32(kColon),
+          Splat32('r'),
+          Splat32('e'),
+          Splat32('m'),
           Table32(kNul, none, kCtrlZ),
           Table32(kBlank, kTab, none)};
 }
 
 // Stores the classes of the 32 bytes at p as the given half of out, all
-// but the quoted bytes; returns the quotes.
+// but the quoted bytes (and REM only where asked for); returns the quotes.
+template <bool kRems>
 [[gnu::target("avx2")]] inline uint32_t Classify32(const char* p, const Splats32& k,
                                                    ByteClasses& out, int half) {
   const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
@@ -279,12 +301,19 @@ struct Splats32 {
   // Lower-cased letters moved to the bottom of the signed range: one compare.
   const __m256i shifted = _mm256_add_epi8(lower, k.letter_offset);
   StorePart(out.letters, half, Bits32(_mm256_cmpgt_epi8(k.letter_bound, shifted)));
+  const __m256i second = _mm256_or_si256(after, k.case_bit);
+  const __m256i third = _mm256_or_si256(Load32(p + 2), k.case_bit);
   const __m256i data = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d),
-                       _mm256_cmpeq_epi8(_mm256_or_si256(after, k.case_bit), k.a)),
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 2), k.case_bit), k.t),
+      _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.d), _mm256_cmpeq_epi8(second, k.a)),
+      _mm256_and_si256(_mm256_cmpeq_epi8(third, k.t),
                        _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
   StorePart(out.data, half, Bits32(data));
+  if constexpr (kRems) {
+    const __m256i rems = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.r), _mm256_cmpeq_epi8(second, k.e)),
+        _mm256_cmpeq_epi8(third, k.m));
+    StorePart(out.rems, half, Bits32(rems));
+  }
   return quotes;
 }
 
@@ -299,14 +328,16 @@ struct Splats32 {
   return PrefixXorClmul(x, _mm_set1_epi8(-1));
 }
 
+template <bool kRems>
 [[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t size, ByteClasses* into) {
   const Splats32 k = MakeSplats32();
   uint64_t odd_before = 0;
   for (size_t block = 0; block < ClassBlocks(size); ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
-    const uint64_t low = Classify32(p, k, out, 0);
-    const uint64_t quotes = low | uint64_t{Classify32(p + 32, k, out, 1)} << 32;
+    const uint64_t low = Classify32<kRems>(p, k, out, 0);
+    const uint64_t quotes = low | uint64_t{Classify32<kRems>(p + 32, k, out, 1)} << 32;
+    if constexpr (!kRems) out.rems = 0;
     const uint64_t quoted = PrefixXorClmul(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -386,12 +417,14 @@ static_assert(ControlsAndSpacesHold());
 // A whole block per register, each class compared straight into a mask
 // register and stored from there; the neighbours come from loads one byte
 // before and one to three bytes after.
+template <bool kRems>
 [[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] void ClassifyAvx512(const char* data,
                                                                           size_t size,
                                                                           ByteClasses* into) {
   const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
                 quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
                 a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), colon = Splat64(kColon),
+                r = Splat64('r'), e = Splat64('e'), m = Splat64('m'),
                 last_letter = Splat64(LetterOffset('z')),
                 controls_and_spaces = _mm512_loadu_si512(kControlsAndSpaces.data());
   __m128i ones = _mm_set1_epi8(-1);
@@ -423,10 +456,18 @@ static_assert(ControlsAndSpacesHold());
     out.quotes = quotes;
     out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));
     out.letters = _cvtmask64_u64(_mm512_cmple_epu8_mask(offset, last_letter));
+    const __m512i second = _mm512_or_si512(after, case_bit), third = LoadLower64(p + 2, case_bit);
     __mmask64 words = _mm512_cmpeq_epi8_mask(lower, d);
-    words = _mm512_mask_cmpeq_epi8_mask(words, _mm512_or_si512(after, case_bit), a);
-    words = _mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 2, case_bit), t);
+    words = _mm512_mask_cmpeq_epi8_mask(words, second, a);
+    words = _mm512_mask_cmpeq_epi8_mask(words, third, t);
     out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
+    if constexpr (kRems) {
+      __mmask64 rems = _mm512_cmpeq_epi8_mask(lower, r);
+      rems = _mm512_mask_cmpeq_epi8_mask(rems, second, e);
+      out.rems = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(rems, third, m));
+    } else {
+      out.rems = 0;
+    }
     const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -455,31 +496,32 @@ ClassifyPath BestClassifyPath() {
 #endif
 }
 
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into) {
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
+                bool with_rems) {
 #ifdef KLOVET_X86_CLASSES
   if (path == ClassifyPath::kAvx512 && !HasAvx512()) path = BestClassifyPath();
   if (path == ClassifyPath::kAvx512) {
-    ClassifyAvx512(data, size, into);
+    with_rems ? ClassifyAvx512<true>(data, size, into) : ClassifyAvx512<false>(data, size, into);
     return;
   }
   if (path == ClassifyPath::kAvx2 && HasAvx2()) {
-    ClassifyAvx2(data, size, into);
+    with_rems ? ClassifyAvx2<true>(data, size, into) : ClassifyAvx2<false>(data, size, into);
     return;
   }
   if (path != ClassifyPath::kScalar) {
-    ClassifySse2(data, size, into);
+    with_rems ? ClassifySse2<true>(data, size, into) : ClassifySse2<false>(data, size, into);
     return;
   }
-  ClassifyScalar(data, size, into);
+  ClassifyScalar(data, size, into, with_rems);
 #else
   (void)path;
-  ClassifyScalar(data, size, into);
+  ClassifyScalar(data, size, into, with_rems);
 #endif
   AddQuoteParity(size, into);
 }
 
-void Classify(const char* data, size_t size, ByteClasses* into) {
-  ClassifyOn(BestClassifyPath(), data, size, into);
+void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems) {
+  ClassifyOn(BestClassifyPath(), data, size, into, with_rems);
 }
 
 }  // namespace strip

@@ -11,7 +11,7 @@ namespace strip {
 // The masks of 64 bytes of a buffer: bit i stands for byte i of the block.
 // A byte before the buffer's first and after its last counts as none of
 // these, so what the masks say never depends on bytes outside the buffer.
-struct ByteClasses {
+struct alignas(32) ByteClasses {
   uint64_t ends;     // the last byte of a line end: LF, a CR not right before an LF, NUL, Ctrl-Z
   uint64_t unusual;  // the ends that are not an LF: a lone CR, NUL, Ctrl-Z
   uint64_t markers;  // an apostrophe with a blank on both sides
@@ -22,6 +22,7 @@ struct ByteClasses {
   uint64_t data;         // the first byte of "DATA", in any case
   uint64_t quoted;       // an odd number of quotes from the buffer's start through this byte
   uint64_t colons;       // :
+  uint64_t rems;         // the first byte of "REM", in any case, where asked for; else clear
 };
 
 // How many bytes a classified buffer must have readable before and after
@@ -36,13 +37,15 @@ constexpr size_t ClassBlocks(size_t size) {
 
 enum class ClassifyPath { kScalar, kSse2, kAvx2, kAvx512 };
 
-// Classifies size bytes at data into ClassBlocks(size) blocks at into. The
-// bytes from data - kClassifyBefore to data + size + kClassifyAfter must be
-// readable; bits past size are clear.
-void Classify(const char* data, size_t size, ByteClasses* into);
+// Classifies size bytes at data into ClassBlocks(size) blocks at into, the
+// REM mask only with with_rems (only --all looks at it). The bytes from
+// data - kClassifyBefore to data + size + kClassifyAfter must be readable;
+// bits past size are clear.
+void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems);
 // The same on a chosen path; a path the processor lacks falls back to the
 // best one it has.
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into);
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
+                bool with_rems);
 // The path Classify takes on this processor.
 ClassifyPath BestClassifyPath();
 

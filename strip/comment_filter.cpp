@@ -208,16 +208,19 @@ size_t CommentMarkerPos(std::string_view line) {
   return LaterCommentMarkerPos(line, pos);
 }
 
-bool IsRemStatement(std::string_view statement) {
-  const size_t at = KeywordStart(statement);
-  if (!KeywordAt(statement, at, "REM")) return false;
-  return statement.size() == at + 3 || IsBlankOrTab(statement[at + 3]);
+bool IsRemStatement(std::string_view line, size_t at) {
+  // A line number only begins a line: after a colon it is not one.
+  at = at == 0 ? KeywordStart(line) : SkipBlanks(line, at);
+  if (!KeywordAt(line, at, "REM")) return false;
+  return line.size() == at + 3 || !ContinuesName(line[at + 3]);
 }
 
-size_t CommentApostrophePos(std::string_view line) {
-  // Most lines hold no apostrophe at all.
-  if (std::memchr(line.data(), kApostrophe, line.size()) == nullptr) return 0;
-  if (IsRemStatement(line)) return 0;
+size_t CommentStartPos(std::string_view line) {
+  if (IsRemStatement(line)) return KeywordStart(line) + 1;
+  // Most lines hold no apostrophe and no second statement.
+  if (std::memchr(line.data(), kApostrophe, line.size()) == nullptr &&
+      std::memchr(line.data(), kColon, line.size()) == nullptr)
+    return 0;
   bool odd = false;
   bool data = IsDataStatement(line);
   for (size_t i = 0; i < line.size(); ++i) {
@@ -227,9 +230,8 @@ size_t CommentApostrophePos(std::string_view line) {
     } else if (odd) {
       continue;
     } else if (c == kColon) {
-      const std::string_view statement = line.substr(i + 1);
-      if (IsRemStatement(statement)) return 0;
-      data = IsDataStatement(statement);
+      if (IsRemStatement(line, i + 1)) return SkipBlanks(line, i + 1) + 1;
+      data = IsDataStatement(line.substr(i + 1));
     } else if (c == kApostrophe && !data) {
       return i + 1;
     }
@@ -240,9 +242,10 @@ size_t CommentApostrophePos(std::string_view line) {
 namespace {
 
 Filtered FilterEveryComment(std::string_view line) {
-  const size_t pos = CommentApostrophePos(line);
+  const size_t pos = CommentStartPos(line);
   if (pos == 0) return {Verdict::kKeep, line};
-  size_t comment = pos;
+  // The remark begins after the apostrophe or after REM.
+  size_t comment = line[pos - 1] == kApostrophe ? pos : pos + 2;
   while (comment < line.size() && line[comment] == kBlank) ++comment;
   if (comment < line.size() && line[comment] == kMetacommand) return {Verdict::kKeep, line};
   const std::string_view code = line.substr(0, pos - 1);

@@ -23,7 +23,8 @@ int64_t FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
                     CommentMode mode = CommentMode::kMarked) {
   int64_t rem_count = 1;
   while (!reader.AtEnd()) {
-    const PlainLines plain = FilterPlainLines(reader.Classified(), out, mode);
+    const PlainLines plain =
+        FilterPlainLines(reader.Classified(mode == CommentMode::kAll), out, mode);
     if (plain.taken > 0) {
       reader.TakeLines(plain.taken);
       rem_count += plain.dropped;

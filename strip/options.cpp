@@ -11,7 +11,7 @@ namespace {
 
 // One row per option; a new option is one more row and a field of CommandLine.
 constexpr Option kOptions[] = {
-    {'a', "all", "strip every apostrophe comment, not only those marked \" ' \"",
+    {'a', "all", "strip every comment: every apostrophe and REM statement",
      [](CommandLine& line) { line.all = true; }},
     {'c', "stdout", "write the stripped text to standard output; change no file",
      [](CommandLine& line) { line.delivery = Delivery::kStdout; }},

@@ -131,19 +131,21 @@ class Scan {
   }
 
   // The first byte at or after from, the start of a line, that the loop
-  // must look at, or size: a comment's apostrophe (in field comments)
-  // outside quoted text, an unusual byte or end, or the end of a line with an
-  // odd number of quotes, after which the next line starts outside quoted
-  // text again. Until such an end, the parity of the quotes since the
+  // must look at, or size: where a comment may start (in field comments, or
+  // a REM with kRems) outside quoted text, an unusual byte or end, or the end
+  // of a line with an odd number of quotes, after which the next line starts
+  // outside quoted text again. Until such an end, the parity of the quotes since the
   // buffer's start differs from that since the line's start by the parity
   // before from.
+  template <bool kRems>
   size_t NextEvent(Field comments, size_t from) const {
     if (from >= size_) return size_;
     const uint64_t flip = from > 0 && Has(kQuoted, from - 1) ? ~uint64_t{0} : 0;
     auto events = [&](size_t w) {
       const ByteClasses& block = c_[w];
       const uint64_t quoted = block.quoted ^ flip;
-      return (block.*comments & ~quoted) | block.unusual | (block.ends & quoted);
+      const uint64_t starts = kRems ? block.*comments | block.rems : block.*comments;
+      return (starts & ~quoted) | block.unusual | (block.ends & quoted);
     };
     // Two blocks at a time: most events lie within the next 128 bytes, and
     // the loop's end is then not a branch on where.
@@ -164,12 +166,6 @@ class Scan {
     }
   }
 
-  // The first letter at or after from, where one follows in the buffer.
-  size_t FirstLetter(size_t from) const {
-    const uint64_t letters = Ahead(kLetters, from);
-    if (letters != 0) return from + static_cast<size_t>(__builtin_ctzll(letters));
-    return Next(kLetters, from);
-  }
   // The end of the code [start, at) without the blanks and TABs at its end.
   size_t TrimmedEnd(size_t start, size_t at) const {
     const size_t reach = at - start;
@@ -198,23 +194,22 @@ class Scan {
 
   enum class Code { kWords, kBlank, kOther };
 
-  // What --all needs of a code part [a, b) besides its kind: whether it
-  // holds a colon, where its first letter is, and its end without the
-  // blanks and TABs at its end. A part of up to 64 bytes is answered from
-  // the one window that gives its kind.
+  // What --all needs of a code part [a, b): its kind and its end without
+  // the blanks and TABs at its end. A part of up to 64 bytes is answered
+  // from one window.
   struct Part {
     Code code;
-    bool colon;
-    size_t first_letter;  // a letter's position, where the part has one
     size_t trimmed_end;
   };
   [[gnu::always_inline]] Part PartOf(size_t a, size_t b) const {
     if (b - a > 64) [[unlikely]]
-      return {CodeOf(a, b), Any(kColons, a, b), FirstLetter(a), TrimmedEnd(a, b)};
+      return {CodeOf(a, b), TrimmedEnd(a, b)};
     const Window part = WindowOf(a, b);
-    return {KindOf(part.data, part.letters, part.others), (Ahead(kColons, a) & Low(b - a)) != 0,
-            a + static_cast<size_t>(std::countr_zero(part.letters)),
-            a + 64 - static_cast<size_t>(std::countl_zero(part.others))};
+    // By arithmetic, with a stand-in bit for an empty mask: whether a part
+    // is blank is as good as random, and a branch on it mispredicted.
+    const size_t none = static_cast<size_t>((~part.others & (part.others - 1)) >> 63);
+    return {KindOf(part.data, part.letters, part.others),
+            a + 64 - static_cast<size_t>(__builtin_clzll(part.others | 1)) - none};
   }
   // What the code part [a, b) holds: a letter and no "DATA", only blanks and
   // TABs (or nothing), or anything else.
@@ -264,17 +259,6 @@ class Scan {
 bool IsNameByte(char c) {
   const char upper = static_cast<char>(c & ~0x20);
   return (upper >= 'A' && upper <= 'Z') || (c >= '0' && c <= '9') || c == '.';
-}
-
-// Whether the three bytes at p are R, E, M in any case.
-// Read as one word and compared at once: whether a line holds REM is as good
-// as random, and each byte's test would be a branch.
-bool IsRem(const char* p) {
-  const uint32_t word = static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
-                        static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-                        static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16;
-  constexpr uint32_t kRem = 'R' | 'E' << 8 | 'M' << 16;
-  return (word & 0xDFDFDF) == kRem;
 }
 
 }  // namespace
@@ -349,11 +333,33 @@ template <CommentMode mode>
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
-  constexpr Field comments = mode == CommentMode::kAll ? kApostrophes : kMarkers;
+  // Whether the code part [start, trimmed_end) without its trailing blanks
+  // and TABs is a line number: blanks and TABs, then only digits. Such parts
+  // are short.
+  auto line_number = [&](size_t start, size_t trimmed_end) {
+    size_t at = start;
+    while (at < trimmed_end && (base[at] == kBlank || base[at] == kTab)) ++at;
+    if (at == trimmed_end) return false;
+    for (; at < trimmed_end; ++at)
+      if (base[at] < '0' || base[at] > '9') return false;
+    return true;
+  };
+  // The line number that ends at number_end with an empty comment and the
+  // line's own end [end, next), counted.
+  auto empty_comment = [&](size_t number_end, size_t end, size_t next) {
+    out.WriteFromInput(base + run, number_end - run, base + end, 0);
+    out.WriteLine(kEmptyCommentText, span(end, next));
+    run = next;
+    ++result.dropped;
+    result.last_dropped = true;
+  };
+  // Under --all a comment may start at an apostrophe or at a REM.
+  constexpr bool all = mode == CommentMode::kAll;
+  constexpr Field comments = all ? kApostrophes : kMarkers;
   for (;;) {
     // Lines without a comment outside quoted text or an unusual byte are
     // kept as they stand.
-    const size_t event = scan.NextEvent(comments, pos);
+    const size_t event = scan.NextEvent<all>(comments, pos);
     if (event == size) {
       const size_t last_end = scan.Previous(kEnds, size, pos);
       stop = last_end == kNone ? pos : last_end + 1;
@@ -381,46 +387,74 @@ template <CommentMode mode>
     const size_t end = feed - (base[feed - 1] == kReturn);
     const size_t end_size = pos - end;
     if constexpr (mode == CommentMode::kAll) {
+      // The first REM or apostrophe outside quotes: no REM statement and no
+      // apostrophe comment stands before it.
+      const bool rem = base[marker] != kApostrophe;
+      const size_t remark = marker + Choose(rem, 3, 1);
       // A comment that begins with "$", blanks skipped, is a metacommand.
       // Its first two bytes settle it without a branch for all but those
       // that begin with two blanks (the line's end lies after it).
-      const char first = base[marker + 1], second = base[marker + 2];
+      const char first = base[remark], second = base[remark + 1];
       bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
       if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
-        size_t after = marker + 3;
+        size_t after = remark + 2;
         while (after < end && base[after] == kBlank) ++after;
         metacommand = after < end && base[after] == kMetacommand;
       }
       const Scan::Part part = scan.PartOf(start, marker);
       const Scan::Code code = part.code;
-      if (metacommand && code == Scan::Code::kBlank) {
-        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole.
-        result.last_dropped = false;
-        continue;
-      }
-      if (metacommand || code == Scan::Code::kOther) {
-        if (!metacommand && one_data_statement(start, end))
+      if (rem) {
+        // A REM statement: not a name, and at the line's start, after a line
+        // number or after a colon (outside quotes, as the REM is). A REM
+        // that is none is left to the exact rule.
+        const bool name = ContinuesName(first);
+        const bool number =
+            code == Scan::Code::kOther && !name && line_number(start, part.trimmed_end);
+        const bool statement =
+            !name && (code == Scan::Code::kBlank || number ||
+                      (code == Scan::Code::kWords && scan.Has(kColons, part.trimmed_end - 1)));
+        if (!statement) {
+          exactly(start, end, pos);
+          continue;
+        }
+        if (metacommand) {
+          // REM $DYNAMIC stays whole.
+          result.last_dropped = false;
+          continue;
+        }
+        if (number) {
+          empty_comment(part.trimmed_end, end, pos);
+          continue;
+        }
+      } else if (metacommand) [[unlikely]] {
+        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole. Rare,
+        // so tested first: a test on whether the part is blank would be a
+        // branch as good as random.
+        if (code == Scan::Code::kBlank)
           result.last_dropped = false;
         else
           exactly(start, end, pos);
         continue;
+      } else if (code == Scan::Code::kOther) [[unlikely]] {
+        if (line_number(start, part.trimmed_end)) {
+          // A line that already is its number, a blank and an apostrophe
+          // stays as it is.
+          if (end == marker + 1 && part.trimmed_end + 1 == marker &&
+              base[part.trimmed_end] == kBlank)
+            result.last_dropped = false;
+          else
+            empty_comment(part.trimmed_end, end, pos);
+        } else if (one_data_statement(start, end)) {
+          result.last_dropped = false;
+        } else {
+          exactly(start, end, pos);
+        }
+        continue;
       }
+      // Cut before the comment and the blanks and TABs before it, or
+      // dropped. No DATA and no REM stands in a code part of words, so the
+      // first apostrophe starts the comment also after a colon.
       const bool cut = code == Scan::Code::kWords;
-      // A second statement is left to the exact rule. A REM statement begins
-      // at the first letter; a line that is one is kept whole. Both are
-      // looked for in every line, which costs less than a mispredicted
-      // branch on whether it is cut.
-      const bool colon = part.colon;
-      const bool rem = IsRem(base + part.first_letter);
-      if (cut & (colon | rem)) {
-        if (!colon && IsRemStatement(span(start, end)))
-          result.last_dropped = false;
-        else
-          exactly(start, end, pos);
-        continue;
-      }
-      // Cut before the apostrophe and the blanks and TABs before it, or
-      // dropped.
       const size_t kept = Choose(cut, part.trimmed_end, start);
       out.WriteFromInput(base + run, kept - run, base + end, Choose(cut, end_size, 0));
       run = pos;

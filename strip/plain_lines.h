@@ -1,8 +1,8 @@
-// The whole CR LF and LF lines of a read buffer, filtered a buffer at a time: the
-// common ones settled from the byte classes alone (no marker; a marker after
-// a code part that holds a letter and no "DATA", or only blanks and TABs),
-// every other one through the exact line rule in place. Runs of kept lines
-// go out in one piece, and a line cut keeps its own end.
+// The whole CR LF and LF lines of a read buffer, filtered a buffer at a time:
+// the common ones settled from the byte classes alone (no comment; a comment
+// after a code part that holds a letter and no "DATA", or only blanks and
+// TABs), every other one through the exact line rule in place. Runs of kept
+// lines go out in one piece, and a line cut keeps its own end.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@
 
 namespace strip {
 
-// Buffered input and its classes: bytes [from, size) of base are the ones
+// Buffered input and its classes (with the REM mask under --all): bytes
+// [from, size) of base are the ones
 // the fast path may settle (a line that may be over the longest one held
 // starts at or after size), from is the start of a line, and classes[i]
 // holds the classes of bytes [64 i, 64 i + 64) of base. classes[-1] and the
@@ -45,9 +46,12 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // with an unusual byte or line end (NUL, Ctrl-Z, a lone CR) or one that does
 // not end inside the buffer, and writes what they leave to out, each line
 // with its CR LF or LF.
-// Under --all the masks settle a first apostrophe outside quotes after a
-// code part that holds a letter, no "DATA", no colon and no REM (cut, its
-// trailing blanks and TABs gone) or after only blanks and TABs (dropped).
+// Under --all the masks settle the first apostrophe or REM outside quotes:
+// an apostrophe after a code part that holds a letter and no "DATA" (cut,
+// its trailing blanks and TABs gone), after only blanks and TABs (dropped)
+// or after a line number (its empty comment), and a REM statement after such
+// a code part that ends with a colon (cut after the colon), after only blanks
+// and TABs or after a line number.
 // Throws what the write throws.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);

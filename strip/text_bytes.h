@@ -14,5 +14,8 @@ inline constexpr char kApostrophe = '\'';
 inline constexpr char kQuote = '"';
 inline constexpr char kColon = ':';
 inline constexpr char kMetacommand = '$';
+// The bytes besides letters and digits that go on a name: a dot, an
+// underscore and the type signs.
+inline constexpr char kNameMarks[] = "._$%!#&";
 
 }  // namespace strip

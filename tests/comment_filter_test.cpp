@@ -93,14 +93,71 @@ const FilterCase kFilterCases[] = {
     {"50 DATA a'b", Verdict::kKeep, "50 DATA a'b", kAll},
     {"DATA a'b : X=1 'c", Verdict::kCut, "DATA a'b : X=1", kAll},
     {"DataFile$ = \"a\" 'c", Verdict::kCut, "DataFile$ = \"a\"", kAll},
-    {"REM it's", Verdict::kKeep, "REM it's", kAll},
-    {"10 rem it's", Verdict::kKeep, "10 rem it's", kAll},
-    {"REM\tit's", Verdict::kKeep, "REM\tit's", kAll},
-    {"X=1: REM it's: 'y", Verdict::kKeep, "X=1: REM it's: 'y", kAll},
-    {"X=1:REM", Verdict::kKeep, "X=1:REM", kAll},
-    {"REMARK it's", Verdict::kCut, "REMARK it", kAll},
     {"X = 1 'REM x", Verdict::kCut, "X = 1", kAll},
     {"PRINT \"REM\": 'c", Verdict::kCut, "PRINT \"REM\":", kAll},
+};
+
+// A REM statement under --all, and the same line in the default mode.
+struct RemCase {
+  const char* line;
+  Verdict verdict;               // under --all
+  const char* written;           // under --all
+  const char* marked = nullptr;  // by default: a cut there, else kept whole
+};
+
+const RemCase kRemCases[] = {
+    // Code part only blanks and TABs: dropped.
+    {"REM Written 1989", Verdict::kDrop, ""},
+    {"   rem x", Verdict::kDrop, ""},
+    {"\tRem x", Verdict::kDrop, ""},
+    {"REM", Verdict::kDrop, ""},
+    {"REM it's", Verdict::kDrop, ""},
+    {"REM*** MAIN ***", Verdict::kDrop, ""},
+    {"REM-----it's ' x", Verdict::kDrop, "", "REM-----it's"},
+    {"REM:END:IF A>B THEN 10", Verdict::kDrop, ""},
+    {"REM\"quoted", Verdict::kDrop, ""},
+    {"REM'x", Verdict::kDrop, ""},
+    {"REM\xc4\xc4", Verdict::kDrop, ""},
+    // Code part only a line number: the number with an empty comment.
+    {"10 REM *** MAIN ***", Verdict::kEmptyComment, "10 '"},
+    {"10REM x", Verdict::kEmptyComment, "10 '"},
+    {"  100\t rem x", Verdict::kEmptyComment, "  100 '"},
+    {"40 REM-----GET THE INFO-----", Verdict::kEmptyComment, "40 '"},
+    {"10570 REM:END:IF EDCOL>COL THEN X=1", Verdict::kEmptyComment, "10570 '"},
+    // After a colon: cut before the REM and the blanks before it.
+    {"X = 1: REM count", Verdict::kCut, "X = 1:"},
+    {"Start: REM top", Verdict::kCut, "Start:"},
+    {"X=1:REM", Verdict::kCut, "X=1:"},
+    {"X = 1 :\t rem it's", Verdict::kCut, "X = 1 :"},
+    {"10 X=1 : REM note ' more", Verdict::kCut, "10 X=1 :", "10 X=1 : REM note"},
+    {"X = 1: REM a ' b", Verdict::kCut, "X = 1:", "X = 1: REM a"},
+    {"PRINT \"a\": REM x", Verdict::kCut, "PRINT \"a\":"},
+    {"DATA a: REM b", Verdict::kCut, "DATA a:"},
+    {"X = 1 'a: REM b", Verdict::kCut, "X = 1"},
+    {"X = 1 ' a: REM b", Verdict::kCut, "X = 1", "X = 1"},
+    {"X=1: REM it's: 'y", Verdict::kCut, "X=1:"},
+    // Not a REM statement: a name, or not where a statement begins.
+    {"REMARK it's", Verdict::kCut, "REMARK it"},
+    {"REMAIN = 1", Verdict::kKeep, "REMAIN = 1"},
+    {"REM$ = \"\"", Verdict::kKeep, "REM$ = \"\""},
+    {"REM.X = 1: REM_X = 2: REM% = 3", Verdict::kKeep, "REM.X = 1: REM_X = 2: REM% = 3"},
+    {"REM1 = 2: REM! = 1: REM# = 1: REM& = 1", Verdict::kKeep,
+     "REM1 = 2: REM! = 1: REM# = 1: REM& = 1"},
+    {"IF X THEN REM x", Verdict::kKeep, "IF X THEN REM x"},
+    {"IF X THEN PRINT ELSE REM x", Verdict::kKeep, "IF X THEN PRINT ELSE REM x"},
+    {"IF X THEN REM it's", Verdict::kCut, "IF X THEN REM it"},
+    {"PREM = 1", Verdict::kKeep, "PREM = 1"},
+    {"PRINT \"REM x\"", Verdict::kKeep, "PRINT \"REM x\""},
+    {"PRINT \"a: REM x\"", Verdict::kKeep, "PRINT \"a: REM x\""},
+    {"DATA a, REM b", Verdict::kKeep, "DATA a, REM b"},
+    {"DATA \"x:y\" REM b", Verdict::kKeep, "DATA \"x:y\" REM b"},
+    {"X: 5 REM x", Verdict::kKeep, "X: 5 REM x"},
+    // Metacommands in REM form stay whole.
+    {"REM $INCLUDE: 'x.bi'", Verdict::kKeep, "REM $INCLUDE: 'x.bi'"},
+    {"REM $DYNAMIC", Verdict::kKeep, "REM $DYNAMIC"},
+    {"Rem   $STATIC", Verdict::kKeep, "Rem   $STATIC"},
+    {"X = 1: REM $DYNAMIC", Verdict::kKeep, "X = 1: REM $DYNAMIC"},
+    {"10 REM $DYNAMIC", Verdict::kKeep, "10 REM $DYNAMIC"},
 };
 
 // What the work file gets for a line.
@@ -121,6 +178,34 @@ TEST(CommentFilter, KeepsCutsOrDrops) {
       EXPECT_EQ(Written(FilterLine(again, c.mode)), again) << c.line;
     }
   }
+}
+
+TEST(CommentFilter, AllTakesRemStatementsAndTheDefaultLeavesThem) {
+  for (const RemCase& c : kRemCases) {
+    const Filtered all = FilterLine(c.line, kAll);
+    EXPECT_EQ(all.verdict, c.verdict) << c.line;
+    EXPECT_EQ(Written(all), c.written) << c.line;
+    if (all.verdict != Verdict::kDrop) {
+      const std::string written = Written(all);
+      const Filtered again = FilterLine(written, kAll);
+      EXPECT_EQ(again.verdict, Verdict::kKeep) << c.line;
+      EXPECT_EQ(Written(again), c.written) << c.line;
+    }
+    const Filtered marked = FilterLine(c.line);
+    EXPECT_EQ(marked.verdict, c.marked ? Verdict::kCut : Verdict::kKeep) << c.line;
+    EXPECT_EQ(Written(marked), c.marked ? c.marked : c.line) << c.line;
+  }
+}
+
+TEST(CommentFilter, RemStatementEndsWhereNoNameGoesOn) {
+  for (const char* name : {"A", "z", "0", "9", ".", "_", "$", "%", "!", "#", "&"})
+    EXPECT_FALSE(IsRemStatement(std::string("REM") + name)) << name;
+  for (const char* other : {" ", "\t", "-", "*", ":", "'", "\"", "(", "=", "\x80", "\xff"})
+    EXPECT_TRUE(IsRemStatement(std::string("REM") + other)) << other;
+  EXPECT_EQ(CommentStartPos("  10 rem x"), 6u);
+  EXPECT_EQ(CommentStartPos("X: REM x ' y"), 4u);
+  EXPECT_EQ(CommentStartPos("X 'a: REM x"), 3u);
+  EXPECT_EQ(CommentStartPos("X: REMARK"), 0u);
 }
 
 TEST(CommentFilter, MarkerPositionSkipsQuotedMarkers) {

@@ -75,6 +75,25 @@ const Program kPrograms[] = {
      "110 PRINT \"SUB\"'done\r\n"
      "120 RETURN\r\n",
      "it's 1 \r\na'b|c ' d\r\nSUB\r\n", true},
+    {"REM statements: GOSUB, GOTO and RESTORE into REM lines, REM after a colon and after THEN",
+     "10 GOSUB 1000\r\n"
+     "20 X=1: REM count\r\n"
+     "30 IF X=1 THEN REM it's a remark\r\n"
+     "40 IF X=1 THEN PRINT \"ONE\": REM say it\r\n"
+     "50 REM-----GET THE INFO-----\r\n"
+     "60 REM:PRINT \"NEVER\"\r\n"
+     "70 rem*** a remark ***: X=2\r\n"
+     "80 RESTORE 2000: READ A$: PRINT A$: GOTO 100\r\n"
+     "90 PRINT \"SKIPPED\"\r\n"
+     "100 REM the target of a GOTO\r\n"
+     "110 PRINT X; \"DONE\":REM\r\n"
+     "120 END\r\n"
+     "1000 REM the subroutine\r\n"
+     "1010 PRINT \"IN SUB\": REM where ' we are\r\n"
+     "1020 RETURN\r\n"
+     "2000 REM the data\r\n"
+     "2010 DATA it's, REM not a remark\r\n",
+     "IN SUB\r\nONE\r\nit's\r\n 1 DONE\r\n", true},
     {"QBasic style: column-one comments, apostrophes without blanks",
      "' COUNT.BAS: a header in column one\r\n"
      "'   written for QBasic\r\n"
@@ -86,6 +105,10 @@ const Program kPrograms[] = {
      "PRINT \"it's\"; total ' show it\r\n"
      "READ a$, b$: PRINT a$; \"|\"; b$ 'two items\r\n"
      "REM it's a remark 'with an apostrophe\r\n"
+     "REM*** MAIN ***\r\n"
+     "   rem an indented remark: PRINT \"never\"\r\n"
+     "IF total > 100 THEN REM never\r\n"
+     "total = total * 1: REM the same\r\n"
      "DATA don't, stop'here\r\n"
      "\t' an indented note after a TAB\r\n"
      "IF total > 5 THEN PRINT \"big\" ELSE PRINT \"small\" 'which\r\n"

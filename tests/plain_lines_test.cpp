@@ -37,10 +37,13 @@ struct Buffer {
   std::vector<char> memory;
 };
 
-std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ') {
+std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ',
+                                   bool with_rems = true) {
   Buffer buffer(text, around);
-  std::vector<ByteClasses> classes(ClassBlocks(text.size()));
-  ClassifyOn(path, buffer.data(), text.size(), classes.data());
+  // Set bits beforehand show a mask left unwritten.
+  std::vector<ByteClasses> classes(ClassBlocks(text.size()),
+                                   ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  ClassifyOn(path, buffer.data(), text.size(), classes.data(), with_rems);
   return classes;
 }
 
@@ -57,15 +60,27 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({2, 4, 6}), Bits({4}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
-    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"\n\r\n\r\r", {Bits({0, 2, 3, 4}), Bits({3, 4}), 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0}},
+    {"A\r\nB\rC\nD", {Bits({2, 4, 6}), Bits({4}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0, 0}},
+    {std::string("\n\0\x1a\r", 4),
+     {Bits({0, 1, 2, 3}), Bits({1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"\n\r\n\r\r", {Bits({0, 2, 3, 4}), Bits({3, 4}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '",
+     {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0, 0}},
     {"\"x\" \t data Dat",
      {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
-      Bits({0, 1}), 0}},
-    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5})}},
+      Bits({0, 1}), 0, 0}},
+    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5}), 0}},
+    {"rEm REMREM Re",
+     {0, 0, 0, 0, 0, Bits({3, 10}), Bits({0, 1, 2, 4, 5, 6, 7, 8, 9, 11, 12}), 0, 0, 0,
+      Bits({0, 4, 7})}},
 };
+
+bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
+  return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
+         a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted &&
+         a.colons == b.colons && a.rems == b.rems;
+}
 
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
   for (const ClassCase& c : kClassCases)
@@ -81,6 +96,11 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
       EXPECT_EQ(got.data, c.classes.data) << c.text;
       EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
       EXPECT_EQ(got.colons, c.classes.colons) << c.text;
+      EXPECT_EQ(got.rems, c.classes.rems) << c.text;
+      // Without the REM mask the rest is the same.
+      ByteClasses without = c.classes;
+      without.rems = 0;
+      EXPECT_TRUE(SameClasses(ClassesOf(c.text, path, ' ', false)[0], without)) << c.text;
     }
   // Across blocks: a CR LF split between two (its end is its LF), a marker
   // on a block's edge, an LF alone as a block's first byte.
@@ -94,12 +114,6 @@ TEST(ByteClasses, EveryPathMarksTheSameBytes) {
     EXPECT_EQ(classes[2].ends, Bits({0})) << static_cast<int>(path);
     EXPECT_EQ(classes[2].unusual, 0u) << static_cast<int>(path);
   }
-}
-
-bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
-  return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
-         a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
-         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted && a.colons == b.colons;
 }
 
 // Pairs and words split between two blocks, buffers that end inside one,
@@ -118,6 +132,9 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x63 + " ' \"",
       x62 + "DAT",
       x62 + "DA",
+      x62 + "rEm",
+      x62 + "RE",
+      x63 + "R",
       x63 + ":",
       x63 + "\r",
       "\n" + x62 + "\n\r",
@@ -181,16 +198,30 @@ const BufferCase kBufferCases[] = {
     {"A\r\n'col\r\nB\r\n", "A\r\nB\r\n", 12, kAll},
     {"X = 1 'c\r\nNEXT'c\r\n  'c\r\n", "X = 1\r\nNEXT\r\n", 24, kAll},
     {"PRINT \"it's\" 'c\r\nB\r\n", "PRINT \"it's\"\r\nB\r\n", 20, kAll},
-    {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nREM it's ' x\r\nB\r\n", 20, kAll},
-    {"A\r\nX: REM it's\r\nB\r\n", "A\r\nX: REM it's\r\nB\r\n", 19, kAll},  // a second statement
-    {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},    // not quite a REM
-    {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},                // a line number
-    {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},        // DATA
+    {"X: Y 'c\r\nB\r\n", "X: Y\r\nB\r\n", 12, kAll},  // a second statement
+    // REM statements under --all.
+    {"A\r\nREM it's ' x\r\nB\r\n", "A\r\nB\r\n", 20, kAll},
+    {"A\r\n  rem-----\r\nB\r\n", "A\r\nB\r\n", 18, kAll},
+    {"A\r\nX: REM it's\r\nB\r\n", "A\r\nX:\r\nB\r\n", 19, kAll},
+    {"PRINT \"REM\": REM x\r\n", "PRINT \"REM\":\r\n", 20, kAll},
+    {"A\r\n10 REM x\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 16, kAll},  // a line number
+    {"A\r\nREM $DYNAMIC\r\nB\r\n", "A\r\nREM $DYNAMIC\r\nB\r\n", 20, kAll},
+    // Line numbers with an empty comment; one that already has it stays.
+    {"10 '\r\n  20\t 'x\r\n30\t'\r\n40REM x\r\n", "10 '\r\n  20 '\r\n30 '\r\n40 '\r\n", 31, kAll},
+    {"10 '$X\r\n20 REM $X\r\n1 2 'x\r\n", "10 '$X\r\n20 REM $X\r\n1 2\r\n", 27, kAll},
+    // Not REM statements.
+    {"A\r\nREMARK it's\r\nB\r\n", "A\r\nREMARK it\r\nB\r\n", 19, kAll},
+    {"REMAIN = 1\r\nPREM = 1 'c\r\n", "REMAIN = 1\r\nPREM = 1\r\n", 25, kAll},
+    {"IF X THEN REM it's\r\nB\r\n", "IF X THEN REM it\r\nB\r\n", 23, kAll},
+    {"PRINT \"REM x\r\n", "PRINT \"REM x\r\n", 14, kAll},
+    {"A\r\n10'c\r\nB\r\n", "A\r\n10 '\r\nB\r\n", 12, kAll},          // a line number
+    {"A\r\nDATA a'b\r\nB\r\n", "A\r\nDATA a'b\r\nB\r\n", 16, kAll},  // DATA
     {"A\r\n' $INCLUDE: 'x'\r\nB\r\n", "A\r\n' $INCLUDE: 'x'\r\nB\r\n", 23, kAll},
     {"A\r\nX\r\nB\rC\r\n", "A\r\nX\r\n", 6, kAll},  // a lone CR stops
     {"X = 1 'c\nNEXT'c\n  'c\n", "X = 1\nNEXT\n", 21, kAll},
     {"A\n10'c\nB\n", "A\n10 '\nB\n", 9, kAll},
-    {"A\nX: REM it's\nB\n", "A\nX: REM it's\nB\n", 16, kAll},
+    {"A\nX: REM it's\nB\n", "A\nX:\nB\n", 16, kAll},
+    {"A\n  rem x\n10 REM y\n", "A\n10 '\n", 19, kAll},
 };
 
 TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
@@ -199,7 +230,7 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
     Buffer buffer(c.text);
     // With the clear block before and after that a line reader keeps.
     std::vector<ByteClasses> classes(ClassBlocks(c.text.size()) + 2);
-    Classify(buffer.data(), c.text.size(), classes.data() + 1);
+    Classify(buffer.data(), c.text.size(), classes.data() + 1, c.mode == kAll);
     platform::DosNames names;
     platform::ChannelTable channels(names);
     const platform::Directory directory(names, dir / "out");
@@ -264,9 +295,17 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "                                                                      ' c\r\n",
       "A = 1                                                                      : REM it's\r\n",
       "B = 2                                                                      \t ' c\r\n",
+      // REM statements, and REM that is none.
+      "REM Written 1989\r\n", "   rem x ' y\r\n", "10 REM x\r\n", "X = 1: REM c\r\n",
+      "REMAIN = 1 'c\r\n", "REM $DYNAMIC\r\n", "IF X THEN REM it's\r\n", "PREMIUM = 1\r\n",
+      "DATA a, REM b\r\n",
+      "                                                                REM x\r\n",
+      "X = 1:                                                              REM x\r\n",
+      "  20\t 'x\r\n", "10 '\r\n", "30 REM $X\r\n", "1 2 REM x\r\n", "40\tREM\r\n",
       // LF lines of each kind, and empty ones.
       "X = 1 ' x\n", "  ' c\n", "100 ' n\n", "10'c\n", "PRINT \"open ' x\n", "\n",
-      "Y = 2                                                                      ' c\n"};
+      "Y = 2                                                                      ' c\n",
+      "  REM x\n", "X: REM y\n", "20 REM z\n", "30 '\n"};
   constexpr unsigned kKinds = std::size(kinds);
   std::string text;
   int64_t marked_dropped = 0;  // by the default rule
@@ -336,10 +375,11 @@ const LineEndCase kLineEndCases[] = {
     {" ' c\nB\n", "B\n", "B\n"},                // dropped, with its end
     {"10 ' c\nB\n", "10 '\nB\n", "10 '\nB\n"},  // a line number's empty comment
     {"'c\nX = 1 'c\n10'c\n", "'c\nX = 1 'c\n10'c\n", "X = 1\n10 '\n"},
-    {"X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\nREM it's\n"},
-    {"\n\n\r\n\n", "\n\n\r\n\n", "\n\n\r\n\n"},             // empty lines
-    {"A ' x\nB ' y\r\nC\n", "A\nB\r\nC\n", "A\nB\r\nC\n"},  // CR LF after an LF line
-    {"A\n\rB\n", "A\n\r\nB\n", "A\n\r\nB\n"},               // a lone CR gives CR LF
+    {"X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\nREM it's\n", "X ' $DYNAMIC\n"},
+    {"10 REM x\nX: REM y\r\n", "10 REM x\nX: REM y\r\n", "10 '\nX:\r\n"},  // REM statements
+    {"\n\n\r\n\n", "\n\n\r\n\n", "\n\n\r\n\n"},                            // empty lines
+    {"A ' x\nB ' y\r\nC\n", "A\nB\r\nC\n", "A\nB\r\nC\n"},                 // CR LF after an LF line
+    {"A\n\rB\n", "A\n\r\nB\n", "A\n\r\nB\n"},                              // a lone CR gives CR LF
     {"A\rB ' c\r", "A\r\nB\r\n", "A\r\nB\r\n"},
     // The last line without an end takes the end of the line before it.
     {"A\nB ' c", "A\nB\n", "A\nB\n"},

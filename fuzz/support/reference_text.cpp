@@ -122,20 +122,32 @@ size_t ReferenceCommentMarkerPos(std::string_view line) {
 
 namespace {
 
-// Whether the statement that begins at line[at] is a REM statement.
-bool RemAt(std::string_view line, size_t at) {
+// Whether a byte may go on a name after REM.
+bool GoesOnName(char c) {
+  const char upper = Upper(c);
+  return (upper >= 'A' && upper <= 'Z') || IsDigit(c) ||
+         std::string_view("._$%!#&").find(c) != std::string_view::npos;
+}
+
+// Where the REM of the statement that begins at line[at] stands (past a
+// line number only at the line's start), or npos when it is no REM statement.
+size_t RemAt(std::string_view line, size_t at) {
+  const bool line_start = at == 0;
   while (at < line.size() && IsBlank(line[at])) ++at;
-  while (at < line.size() && IsDigit(line[at])) ++at;
-  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (line_start) {
+    while (at < line.size() && IsDigit(line[at])) ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
+  }
   if (line.size() - at < 3 || Upper(line[at]) != 'R' || Upper(line[at + 1]) != 'E' ||
       Upper(line[at + 2]) != 'M')
-    return false;
-  return at + 3 == line.size() || IsBlank(line[at + 3]);
+    return std::string_view::npos;
+  if (at + 3 < line.size() && GoesOnName(line[at + 3])) return std::string_view::npos;
+  return at;
 }
 
 }  // namespace
 
-size_t ReferenceCommentApostrophePos(std::string_view line) {
+size_t ReferenceCommentStartPos(std::string_view line) {
   // Each statement as [begin, end), and whether quoted text is open at its
   // begin.
   struct Statement {
@@ -156,7 +168,8 @@ size_t ReferenceCommentApostrophePos(std::string_view line) {
   }
   statements.push_back({begin, line.size(), quoted_at_begin});
   for (const Statement& statement : statements) {
-    if (RemAt(line, statement.begin)) return 0;
+    const size_t rem = RemAt(line, statement.begin);
+    if (rem != std::string_view::npos) return rem + 1;
     if (DataAt(line, statement.begin)) continue;
     bool in_quotes = statement.quoted;
     for (size_t i = statement.begin; i < statement.end; ++i) {

@@ -35,12 +35,13 @@ size_t ReferenceMarkerPos(std::string_view line);
 // none.
 size_t ReferenceCommentMarkerPos(std::string_view line);
 
-// 1-based position of the apostrophe that starts the comment under --all:
-// the line split into statements at colons outside quotes, the first
-// apostrophe outside quotes in a statement that is neither DATA nor REM
-// (keyword, then blank, TAB or end), none once a REM statement begins; 0 when
-// there is none.
-size_t ReferenceCommentApostrophePos(std::string_view line);
+// 1-based position where the comment starts under --all: the line split
+// into statements at colons outside quotes, the REM of the first statement
+// that is a REM statement (past blanks and TABs, at the line's start also a
+// line number, the keyword in any case not followed by a letter, digit, ".",
+// "_" or type sign), or the first apostrophe outside quotes in a statement
+// before it that is not DATA; 0 when there is none.
+size_t ReferenceCommentStartPos(std::string_view line);
 
 // The code part is only a line number, with blanks and TABs around it.
 bool ReferenceIsLineNumber(std::string_view code);
