@@ -1,33 +1,58 @@
 # The three static libraries, one per folder, with their sources by name. The
 # project and the fuzz build both take them from here; KLOVET_ROOT is the
 # source tree's top. A new source file is added to its folder's list.
+#
+# The host layer's calls live in one file per host and concern,
+# platform/NAME-posix.cpp beside platform/NAME-win32.cpp; the host chosen
+# here takes its own.
+if(WIN32)
+  set(KLOVET_HOST win32)
+else()
+  set(KLOVET_HOST posix)
+endif()
 set(KLOVET_PLATFORM_SOURCES
-    platform/break_keys.cpp
     platform/channels.cpp
     platform/cp437.cpp
-    platform/directory_listing.cpp
-    platform/directory.cpp
     platform/dos_core_services.cpp
-    platform/dos_drive_services.cpp
-    platform/dos_handle_services.cpp
     platform/dos_machine.cpp
     platform/dos_name.cpp
     platform/failure.cpp
-    platform/failure_report.cpp
+    platform/free_counts.cpp
     platform/hash_multiset.cpp
-    platform/host_error.cpp
-    platform/io_worker.cpp
     platform/palette.cpp
-    platform/screen.cpp
-    platform/name_removal.cpp
-    platform/swap.cpp
-    platform/terminal.cpp
-    platform/tone.cpp
-    platform/work_file.cpp
-    platform/write_all.cpp)
-# The copy of owner, ACL and extended attributes: it needs libacl and libattr,
-# and only the tool links it, so the procedure library does not need them.
-set(KLOVET_ATTRIBUTE_SOURCES platform/file_attributes.cpp)
+    platform/screen.cpp)
+if(WIN32)
+  # What the Windows host files share.
+  list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)
+else()
+  # What the POSIX host files share.
+  list(APPEND KLOVET_PLATFORM_SOURCES platform/name_removal.cpp)
+endif()
+set(KLOVET_PLATFORM_HOST_CONCERNS
+    break_keys
+    channels
+    directory
+    directory_listing
+    dos_drive_services
+    dos_file_services
+    dos_handle_services
+    dos_name
+    failure_report
+    host_error
+    io_worker
+    process
+    swap
+    terminal
+    tone
+    work_file
+    write_all)
+foreach(concern ${KLOVET_PLATFORM_HOST_CONCERNS})
+  list(APPEND KLOVET_PLATFORM_SOURCES platform/${concern}-${KLOVET_HOST}.cpp)
+endforeach()
+# The copy of owner, ACL and extended attributes: on POSIX it needs libacl
+# and libattr, and only the tool links it, so the procedure library does not
+# need them.
+set(KLOVET_ATTRIBUTE_SOURCES platform/file_attributes-${KLOVET_HOST}.cpp)
 set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp
@@ -59,6 +84,9 @@ find_package(Threads REQUIRED)
 add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
 target_link_libraries(platform PUBLIC Threads::Threads)
+if(WIN32)
+  target_link_libraries(platform PUBLIC shell32)
+endif()
 
 # libacl and libattr, found through pkg-config on a Linux host; where one is
 # missing, the configure step stops and names the Debian packages to install.
@@ -88,6 +116,10 @@ if(NOT WIN32)
   add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
   target_link_libraries(file_attributes PUBLIC platform PRIVATE PkgConfig::KLOVET_ACL
                                                                 PkgConfig::KLOVET_ATTR)
+else()
+  # On Windows the swap's ReplaceFileW carries them over: nothing to link.
+  add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+  target_link_libraries(file_attributes PUBLIC platform)
 endif()
 
 add_library(dosproc STATIC ${KLOVET_DOSPROC_SOURCES})

@@ -163,7 +163,7 @@ class Channel {
 
  private:
   friend class ChannelTable;
-  void Attach(int fd, ChannelMode mode, const struct stat& info, IoWorker& worker);
+  void Attach(int fd, ChannelMode mode, uint64_t device, uint64_t inode, IoWorker& worker);
   // Back to a closed channel; the buffer's memory stays for the next file,
   // so stripping many files allocates and clears it once.
   void Reset();
@@ -178,6 +178,12 @@ class Channel {
   // Compares bytes going out with the compared file's next ones; notes a
   // difference or a refused read, and throws nothing.
   void Compare(const char* bytes, size_t size) noexcept;
+  // Reads up to count bytes of the open file fd at offset into into, again
+  // after a signal: 0 with got the bytes read (0 at the end of the file), or
+  // the host's error of a refusal.
+  static int ReadFileAt(int fd, char* into, size_t count, int64_t offset, size_t& got) noexcept;
+  // Returns the length of the open file fd; throws the host's failure.
+  static int64_t LengthOf(int fd);
   // Hands the buffer to the helper thread and goes on in the spare one, or
   // writes it out here when there is no helper thread; throws the failure
   // of a refused write.
@@ -197,8 +203,8 @@ class Channel {
 
   ChannelMode mode_ = ChannelMode::kClosed;
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   bool created_ = false;
   bool writable_ = true;
   bool readable_ = true;
@@ -275,8 +281,13 @@ class ChannelTable {
   // Closes everything, writing buffers where it can, and throws nothing; for
   // the failure report.
   void CloseAllQuietly() noexcept;
+  // Returns whether the file of this identity (device and inode, or volume
+  // and file index) is open on a channel.
+  bool HasOpen(uint64_t device, uint64_t inode) const;
   // Returns whether the file info describes is open on a channel.
-  bool HasOpen(const struct stat& info) const;
+  bool HasOpen(const struct stat& info) const {
+    return HasOpen(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+  }
 
  private:
   Channel& Free(int number);

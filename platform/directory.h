@@ -31,6 +31,9 @@ class Directory {
 
   // The descriptor the run's names are taken relative to.
   int fd() const { return fd_; }
+  // The host path of the directory, as DosNames::Resolve gives it; "" for
+  // the current directory.
+  const std::string& path() const { return path_; }
   // The host name of DOS component in this directory: the entry it matches
   // without regard to case, else the name a new entry gets. Throws the
   // failure of a directory that cannot be read, as met at step.

@@ -45,12 +45,21 @@ class WorkFile {
   // the name cannot be looked at.
   bool Named() const;
   // Returns whether info describes this file.
-  bool Is(const struct stat& info) const { return info.st_dev == device_ && info.st_ino == inode_; }
+  bool Is(const struct stat& info) const { return IsFile(info.st_dev, info.st_ino); }
+  // Returns whether this identity (device and inode, or volume and file
+  // index) is this file's.
+  bool IsFile(uint64_t device, uint64_t inode) const {
+    return device == device_ && inode == inode_;
+  }
   // The file's identity.
-  dev_t device() const { return device_; }
-  ino_t inode() const { return inode_; }
+  uint64_t device() const { return device_; }
+  uint64_t inode() const { return inode_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
+  // Ends the run's own hold on the file, for a host that renames a file
+  // only once no one holds it open; it is still removed when this object
+  // ends unless kept.
+  void Release() noexcept;
 
  private:
   // Creates the file under name_: 0, or the errno of the refusal.
@@ -62,9 +71,10 @@ class WorkFile {
 
   int directory_fd_;
   std::string name_;
+  std::string path_;  // the directory's host path joined with name_, where the host names by path
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   bool kept_ = false;
 };
 

@@ -16,9 +16,16 @@ packages=(
   clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
   python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
   acl attr                        # getfacl, setfacl, getfattr, setfattr
+  g++-mingw-w64-x86-64-posix wine64 googletest  # the Windows build, its tests under wine
 )
 install_missing "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
+
+# The Windows build, cross-built with MinGW-w64; its tests run under wine.
+cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DKLOVET_TESTS=ON
+cmake --build build-windows -j"$(nproc)"
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$(nproc)"

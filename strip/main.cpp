@@ -1,8 +1,6 @@
 // The entry: the options, break keys off, one run for each file named, the
 // failure reports, the plain messages when no screen is drawn, and the exit
 // status.
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "platform/dos_machine.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "strip/backup_name.h"
@@ -214,7 +213,7 @@ int RunAll(const strip::CommandLine& line) {
 
 // The command line's action; a run's failures are reported by RunOne.
 int Main(int argc, char** argv) {
-  const strip::CommandLine line = strip::ParseCommandLine({argv + 1, argv + argc});
+  const strip::CommandLine line = strip::ParseCommandLine(platform::CommandArguments(argc, argv));
   switch (line.action) {
     case strip::Action::kHelp:
       return Answer(strip::HelpText());
@@ -228,8 +227,7 @@ int Main(int argc, char** argv) {
   }
   // A closed standard output must not end the report half-way, and a file
   // size limit is a full disk, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  platform::PrepareProcess();
   // An ending signal leaves the shell's text uncoloured as well.
   platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;

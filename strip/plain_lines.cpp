@@ -7,8 +7,9 @@
 #include "strip/text_bytes.h"
 
 // On x86-64 the loop is built twice, for the baseline and for processors
-// with the x86-64-v3 bit instructions, and the loader picks one.
-#if defined(__x86_64__)
+// with the x86-64-v3 bit instructions, and the loader picks one (where it
+// can: an ELF loader's indirect functions).
+#if defined(__x86_64__) && defined(__ELF__)
 #define KLOVET_BIT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KLOVET_BIT_CLONES

@@ -1,10 +1,10 @@
 #include "strip/status_display.h"
 
-#include <time.h>
-
 #include <array>
 #include <cstdio>
+#include <ctime>
 
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/tone.h"
 #include "strip/pictures.h"
@@ -74,9 +74,7 @@ std::string_view View(const std::array<char, N>& text, size_t size = N) {
 }  // namespace
 
 std::string Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTimeNow();
   return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dos_services.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
+#include "platform/free_counts.h"
 
 namespace platform {
 namespace {
@@ -27,7 +28,6 @@ constexpr uint16_t kDirectoryAnswer = 0x0100;     // 47h: ax on success, as DOS 
 constexpr size_t kDosPathBuffer = 64;             // 47h: DOS's buffer
 constexpr uint8_t kPathPiece = 0x01;              // 47h, al 1: one piece of the path
 constexpr uint64_t kMaxCount = 0xFFFF;
-constexpr uint64_t kPairWindow = 64;
 
 bool IsHostDrive(uint8_t drive) {
   return drive == kDefaultDrive || drive == kDriveC;
@@ -76,47 +76,6 @@ std::string FreeSpacePlace(DosMachine& machine, const Registers& r) {
 
 uint16_t ChangeDirectoryError(int host_error) {
   return host_error == EACCES || host_error == EPERM ? kDosAccessDenied : kDosPathNotFound;
-}
-
-struct FreeCounts {
-  uint64_t bytes_per_sector, sectors_per_cluster, clusters;
-  uint64_t product() const { return bytes_per_sector * sectors_per_cluster * clusters; }
-};
-
-void TryPair(uint64_t first, uint64_t room, uint64_t y, FreeCounts& best) {
-  const uint64_t z = room / y;
-  if (z <= kMaxCount && first * y * z > best.product()) best = {first, y, z};
-}
-
-uint64_t SquareRoot(uint64_t n) {
-  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-  while (root * root > n) --root;
-  while ((root + 1) * (root + 1) <= n) ++root;
-  return root;
-}
-
-// Two counts whose product comes close to `room` without passing it: a few
-// pairs from the smallest first count that lets the second fit, and a few
-// from the most even split.
-void BestPair(uint64_t first, uint64_t room, FreeCounts& best) {
-  if (room <= kMaxCount) return TryPair(first, room, room == 0 ? 1 : room, best);
-  if (room / kMaxCount >= kMaxCount) return TryPair(first, kMaxCount * kMaxCount, kMaxCount, best);
-  const uint64_t low = (room + kMaxCount - 1) / kMaxCount;
-  const uint64_t even = std::min(SquareRoot(room), kMaxCount);
-  for (uint64_t y = low; y <= even && y < low + kPairWindow; ++y) TryPair(first, room, y, best);
-  for (uint64_t y = even; y >= low && y + kPairWindow > even; --y) TryPair(first, room, y, best);
-}
-
-// Three 16-bit counts whose product never exceeds the free bytes and comes
-// as close to them as the search finds.
-FreeCounts FillFreeCounts(uint64_t free_bytes) {
-  if (free_bytes / kMaxCount / kMaxCount >= kMaxCount) return {kMaxCount, kMaxCount, kMaxCount};
-  FreeCounts best{512, 1, 0};
-  for (uint64_t x = 1; x <= kMaxCount && best.product() != free_bytes; ++x) {
-    if (x * kMaxCount * kMaxCount <= best.product()) continue;
-    BestPair(x, free_bytes / x, best);
-  }
-  return best;
 }
 
 uint64_t Saturated(uint64_t a, uint64_t b) {

@@ -1,0 +1,56 @@
+// The run's directory on Windows: held open without delete sharing, so that
+// no one can rename or remove it, or any directory above it, during the run.
+#include "platform/directory.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include "platform/drive_letter.h"
+#include "platform/host-win32.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+DosPlace SplitDosName(const std::string& dos_name) {
+  size_t start = IsDriveLetter(SplitDrive(dos_name).letter) ? 2 : 0;
+  for (size_t i = start; i < dos_name.size(); ++i)
+    if (IsSeparator(dos_name[i])) start = i + 1;
+  return {dos_name.substr(0, start), dos_name.substr(start)};
+}
+
+Directory::Directory(DosNames& names, const std::string& dos_name) : names_(names) {
+  const std::string directory = SplitDosName(dos_name).directory;
+  const bool bare = directory.empty();
+  // A drive alone names its current directory.
+  const std::string asked = bare ? "." : directory.back() == ':' ? directory + "." : directory;
+  const HostName host = names_.Resolve(asked);
+  if (host.error != 0) FailHost(host.error, HostStep::kOpenInput);
+  if (!host.exists) FailHost(ERROR_PATH_NOT_FOUND, HostStep::kOpenInput);
+  path_ = bare ? "" : host.path;
+  const HANDLE handle = CreateFileW(Wide(path_.empty() ? "." : path_).c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    FailHost(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error, HostStep::kOpenInput);
+  }
+  fd_ = DescriptorOf(handle, 0);
+}
+
+Directory::~Directory() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+HostName Directory::Find(const std::string& dos_component, HostStep step) const {
+  const HostName host = names_.ResolveIn(fd_, path_, dos_component);
+  if (host.error != 0) FailHost(host.error, step);
+  return host;
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// DOS names on Windows: the drive letters are the host's own, '/' is a
+// second separator, and the host itself finds names without regard to case.
+// A name that does not exist yet gets the host name met for it before, or
+// its lower-case form, as on every host.
+#include "platform/dos_name.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/drive_letter.h"
+#include "platform/host-win32.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The attributes of a path, or INVALID_FILE_ATTRIBUTES with the error.
+DWORD AttributesOf(const std::string& path, DWORD& error) {
+  const DWORD attributes = GetFileAttributesW(Wide(path.empty() ? "." : path).c_str());
+  error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+  return attributes;
+}
+
+bool Missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The spelling the entry at path has on the disk, or the one given.
+std::string SpellingOnDisk(const std::string& path, const std::string& spelling) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return spelling;
+  FindClose(search);
+  const std::string name = Narrow(found.cFileName);
+  return DosUpper(name) == DosUpper(spelling) ? name : spelling;
+}
+
+// A path looked at: whether it names an entry (by the spelling it has on
+// the disk), and the error of a look that could not tell.
+HostName Look(const std::string& path, const std::string& spelling) {
+  DWORD error;
+  const DWORD attributes = AttributesOf(path, error);
+  if (attributes != INVALID_FILE_ATTRIBUTES) return {SpellingOnDisk(path, spelling), true, 0};
+  if (Missing(error)) return {spelling, false, 0};
+  // An entry that may not be looked at, or that a run holds, is there.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return {spelling, true, 0};
+  return {"", false, static_cast<int>(error)};
+}
+
+bool IsDirectory(const std::string& path) {
+  DWORD error;
+  const DWORD attributes = AttributesOf(path, error);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The directory that the met names of a host path are kept under: the
+// whole path, so that a name met in one current directory never spells a
+// new name in another. Unchanged when it cannot be told.
+std::string MetDirectory(const std::string& path) {
+  const std::wstring relative = Wide(path.empty() ? "." : path);
+  wchar_t whole[32768];
+  const DWORD size = GetFullPathNameW(relative.c_str(), 32768, whole, nullptr);
+  if (size == 0 || size >= 32768) return path;
+  return Narrow(whole);
+}
+
+}  // namespace
+
+SavedCurrentDirectory::SavedCurrentDirectory() : fd_(-1) {
+  const HANDLE handle = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) fd_ = DescriptorOf(handle, 0);
+}
+
+SavedCurrentDirectory::~SavedCurrentDirectory() {
+  if (fd_ < 0) return;
+  wchar_t path[32768];
+  const DWORD size = GetFinalPathNameByHandleW(HandleOf(fd_), path, 32768, FILE_NAME_NORMALIZED);
+  // Nothing to go back to when the directory is gone.
+  if (size > 0 && size < 32768) SetCurrentDirectoryW(path);
+  _close(fd_);
+}
+
+HostName DosNames::Resolve(const std::string& dos_name) {
+  const DrivePart drive = SplitDrive(dos_name);
+  const bool lettered = IsDriveLetter(drive.letter);
+  const std::string rest(lettered ? drive.rest : std::string_view(dos_name));
+  std::string path = lettered ? std::string{drive.letter, ':'} : std::string();
+  if (rest.empty()) return {"", false, ERROR_FILE_NOT_FOUND};
+  if (IsSeparator(rest[0])) path += '\\';
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string component = rest.substr(start, end - start);
+    const bool last = end >= rest.size();
+    start = end + 1;
+    if (component.empty()) {
+      if (last) break;
+      continue;
+    }
+    if (!path.empty() && path.back() != ':' && !IsDirectory(path)) {
+      DWORD error;
+      AttributesOf(path, error);
+      if (error != 0 && !Missing(error)) return {"", false, static_cast<int>(error)};
+      return {"", false, ERROR_PATH_NOT_FOUND};
+    }
+    if (component == "." || component == "..") {
+      path = JoinPath(path, component);
+      if (last) return {path, true, 0};
+      continue;
+    }
+    const HostName found = NameIn(-1, path, MetDirectory(path), component);
+    if (found.error != 0) return found;
+    if (!last && !found.exists) return {"", false, ERROR_PATH_NOT_FOUND};
+    path = JoinPath(path, found.path);
+    if (last) return {path, found.exists, 0};
+  }
+  const std::string directory = path.empty() ? std::string(".") : path;
+  const bool is_directory = IsDirectory(directory);
+  return {directory, is_directory, is_directory ? 0 : ERROR_PATH_NOT_FOUND};
+}
+
+HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string& component) {
+  if (component.empty() || component == "." || component == "..")
+    return {component.empty() ? "." : component, true, 0};
+  return NameIn(-1, dir_path, MetDirectory(dir_path), component);
+}
+
+// The host finds the entry without regard to case; the spelling given is
+// handed to it.
+HostName DosNames::NameIn(int, const std::string& dir, const std::string& met_dir,
+                          const std::string& component) {
+  const HostName look = Look(JoinPath(dir, component), component);
+  const MetNames::Key key(met_dir, DosUpper(component));
+  if (look.error != 0) return look;
+  if (look.exists) {
+    met_.Note(key, look.path);
+    return look;
+  }
+  const std::string* met = met_.Find(key);
+  return {met != nullptr ? *met : DosLower(component), false, 0};
+}
+
+void DosNames::KeepListings(bool) {
+  // The host answers a look for a missing name without a scan.
+}
+
+bool DosNames::SameFile(const std::string& a, const std::string& b) {
+  const HostName first = Resolve(a), second = Resolve(b);
+  if (first.error != 0 || !first.exists || second.error != 0 || !second.exists) return false;
+  FileIdentity one, other;
+  return IdentityOfPath(Wide(first.path), one) && IdentityOfPath(Wide(second.path), other) &&
+         one == other;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// What the Windows host files share: UTF-8 names to and from the wide
+// names of the system, the handle behind a descriptor, and a file's identity.
+#pragma once
+
+#include <windows.h>
+// The emulated DOS services have names that windows.h takes for macros.
+#undef GetFreeSpace
+#undef GetCurrentDirectory
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Returns the wide form of a UTF-8 name (bytes that are no UTF-8 are taken
+// as the ANSI code page's).
+std::wstring Wide(const std::string& text);
+// Returns the UTF-8 form of a wide name.
+std::string Narrow(const std::wstring& text);
+// Returns the system handle behind a C runtime descriptor.
+HANDLE HandleOf(int fd);
+// Returns a descriptor that owns handle, or -1 (the handle is then closed).
+int DescriptorOf(HANDLE handle, int flags);
+
+// The volume and the file index that tell a file from every other.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// Returns what the system says of an open file: false when it cannot.
+bool Describe(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info);
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
+// Returns the identity of the file a path names, without following nothing
+// but the path; false when it cannot be opened.
+bool IdentityOfPath(const std::wstring& path, FileIdentity& identity);
+
+// Returns dir joined with name by a backslash ("" is the current directory).
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+}  // namespace platform

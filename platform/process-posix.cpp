@@ -1,0 +1,27 @@
+// The process's start on a POSIX host: the shell has expanded the
+// arguments, and SIGPIPE and SIGXFSZ are ignored.
+#include "platform/process.h"
+
+#include <signal.h>
+
+#include <ctime>
+
+namespace platform {
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  return {argv + 1, argv + argc};
+}
+
+void PrepareProcess() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+std::tm LocalTimeNow() {
+  const time_t now = time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// What the process takes from its host at the start: its arguments as the
+// user typed them, the signals that must not end it, and the local time.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Returns the arguments after the program's name, each as the user typed it
+// (on Windows: from the wide command line, in UTF-8, with wildcards in a
+// name's last component expanded in byte order; a name without a match
+// stays as typed).
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// Makes a closed standard output and a file-size limit failures of a write
+// rather than the end of the process.
+void PrepareProcess();
+
+// Returns the local calendar time of now.
+std::tm LocalTimeNow();
+
+}  // namespace platform
