@@ -110,9 +110,8 @@ class Channel {
   // Writes out what is buffered and waits until it is written; throws the
   // failure of a refused write.
   void Flush();
-  // Returns the bytes of text output that have left the buffer so far (all
-  // of them after Flush).
-  int64_t sent() const { return sent_; }
+  // Returns the bytes of text output written so far, sent or still buffered.
+  int64_t written() const { return sent_ + static_cast<int64_t>(end_); }
   // Returns the host's errno of the first refused write, or 0.
   int write_error() const { return write_error_; }
 
