@@ -68,6 +68,7 @@ set(KLOVET_STRIP_SOURCES
     strip/options.cpp
     strip/pictures.cpp
     strip/plain_lines.cpp
+    strip/read_only_run.cpp
     strip/run.cpp
     strip/saved_format.cpp
     strip/status_display.cpp

@@ -185,6 +185,45 @@ void ChannelTable::AttachOutput(int number, int fd) {
   channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, worker_);
 }
 
+void ChannelTable::AttachStandardInput(int number) {
+  Channel& channel = Free(number);
+  const int copy = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) FailHost(errno, HostStep::kOpenInput);
+  const struct stat info = StatOrFail(copy, HostStep::kOpenInput);
+  channel.Attach(copy, ChannelMode::kInput, info.st_dev, info.st_ino, worker_);
+}
+
+void ChannelTable::AttachStandardOutput(int number) {
+  Channel& channel = Free(number);
+  struct stat info;
+  const int copy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || fstat(copy, &info) != 0) {
+    const int error = errno;
+    if (copy >= 0) close(copy);
+    channel.Attach(-1, ChannelMode::kOutput, 0, 0, worker_);
+    channel.NoteWrite(error);
+    return;
+  }
+  channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, worker_);
+}
+
+int Channel::ReadFileAt(int fd, char* into, size_t count, int64_t offset, size_t& got) noexcept {
+  for (;;) {
+    const ssize_t read = pread(fd, into, count, offset);
+    if (read >= 0) {
+      got = static_cast<size_t>(read);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int64_t Channel::LengthOf(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) FailHost(errno, HostStep::kRead);
+  return info.st_size;
+}
+
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
   const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
@@ -221,7 +260,7 @@ FailureNumber ChannelTable::TryClose(int number) {
   channel.Settle();
   const int fd = channel.fd_;
   channel.Reset();
-  if (close(fd) != 0 && errno != EINTR && failure == kNone)
+  if (fd >= 0 && close(fd) != 0 && errno != EINTR && failure == kNone)
     failure = HostFailureNumber(errno, HostStep::kClose);
   return failure;
 }

@@ -7,6 +7,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -207,6 +209,60 @@ void ChannelTable::AttachOutput(int number, int fd) {
   channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, worker_);
 }
 
+// A descriptor of its own of a standard handle, or -1 with the error.
+static int OwnStandardHandle(DWORD which, DWORD& error, FileIdentity& identity) {
+  HANDLE copy;
+  const HANDLE process = GetCurrentProcess();
+  const HANDLE standard = GetStdHandle(which);
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(process, standard, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    error = standard == nullptr ? ERROR_INVALID_HANDLE : GetLastError();
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  identity = GetFileInformationByHandle(copy, &info) ? IdentityOf(info) : FileIdentity{};
+  const int own = DescriptorOf(copy, which == STD_INPUT_HANDLE ? _O_RDONLY : 0);
+  if (own < 0) error = ERROR_TOO_MANY_OPEN_FILES;
+  return own;
+}
+
+void ChannelTable::AttachStandardInput(int number) {
+  Channel& channel = Free(number);
+  DWORD error = 0;
+  FileIdentity identity{};
+  const int own = OwnStandardHandle(STD_INPUT_HANDLE, error, identity);
+  if (own < 0) FailHost(static_cast<int>(error), HostStep::kOpenInput);
+  channel.Attach(own, ChannelMode::kInput, identity.volume, identity.index, worker_);
+}
+
+void ChannelTable::AttachStandardOutput(int number) {
+  Channel& channel = Free(number);
+  DWORD error = 0;
+  FileIdentity identity{};
+  const int own = OwnStandardHandle(STD_OUTPUT_HANDLE, error, identity);
+  channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, worker_);
+  if (own < 0) channel.NoteWrite(static_cast<int>(error));
+}
+
+int Channel::ReadFileAt(int fd, char* into, size_t count, int64_t offset, size_t& got) noexcept {
+  OVERLAPPED at = At(offset);
+  DWORD read = 0;
+  got = 0;
+  const DWORD asked = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+  if (!ReadFile(HandleOf(fd), into, asked, &read, &at)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_HANDLE_EOF ? 0 : static_cast<int>(error);
+  }
+  got = read;
+  return 0;
+}
+
+int64_t Channel::LengthOf(int fd) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(HandleOf(fd), &size)) FailLast(HostStep::kRead);
+  return size.QuadPart;
+}
+
 void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   Channel& channel = Free(number);
   const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
@@ -247,7 +303,7 @@ FailureNumber ChannelTable::TryClose(int number) {
   channel.Settle();
   const int fd = channel.fd_;
   channel.Reset();
-  if (_close(fd) != 0 && failure == kNone) failure = kDeviceIoError;
+  if (fd >= 0 && _close(fd) != 0 && failure == kNone) failure = kDeviceIoError;
   return failure;
 }
 

@@ -2,6 +2,8 @@
 // write-behind, and the table's numbers and closing.
 #include "platform/channels.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -67,7 +69,7 @@ FailureNumber Channel::Settle() {
   if (!in_flight_) return failure_;
   worker_->Wait(job_);
   in_flight_ = false;
-  if (job_.write && failure_ == kNone) failure_ = WriteFailure(job_.error);
+  if (job_.write) NoteWrite(job_.error);
   return failure_;
 }
 
@@ -75,19 +77,37 @@ void Channel::AwaitWrites() {
   if (Settle() != kNone) Fail(failure_);
 }
 
+void Channel::NoteWrite(int error) {
+  if (failure_ != kNone || error == 0) return;
+  failure_ = WriteFailure(error);
+  write_error_ = error;
+}
+
 FailureNumber Channel::TryFlush() {
   if (Settle() != kNone || end_ == 0) return failure_;
-  job_.Write(fd_, buffer_.data(), end_);
-  IoWorker::Do(job_);
-  end_ = 0;
-  failure_ = WriteFailure(job_.error);
+  Compare(buffer_.data(), end_);
+  WriteHere();
   return failure_;
+}
+
+void Channel::Flush() {
+  if (TryFlush() != kNone) Fail(failure_);
+}
+
+void Channel::WriteHere() {
+  if (fd_ >= 0) {
+    job_.Write(fd_, buffer_.data(), end_);
+    IoWorker::Do(job_);
+    NoteWrite(job_.error);
+  }
+  end_ = 0;
 }
 
 void Channel::WriteBehind() {
   AwaitWrites();
   if (end_ == 0) return;
-  if (worker_ != nullptr && HaveSpare()) {
+  Compare(buffer_.data(), end_);
+  if (fd_ >= 0 && worker_ != nullptr && HaveSpare()) {
     job_.Write(fd_, buffer_.data(), end_);
     if (worker_->Submit(job_)) {
       in_flight_ = true;
@@ -96,7 +116,35 @@ void Channel::WriteBehind() {
       return;
     }
   }
-  if (TryFlush() != kNone) Fail(failure_);
+  WriteHere();
+  if (failure_ != kNone) Fail(failure_);
+}
+
+void Channel::CompareWith(int fd) {
+  compare_buffer_.resize(kOutputBufferSize);
+  compared_fd_ = fd;
+}
+
+// Once a difference or a refused read is found, the rest is only counted.
+void Channel::Compare(const char* bytes, size_t size) noexcept {
+  for (size_t at = 0; compared_fd_ >= 0 && !differs_ && compare_error_ == 0 && at < size;) {
+    const size_t count = std::min(size - at, compare_buffer_.size());
+    size_t got = 0;
+    compare_error_ = ReadFileAt(compared_fd_, compare_buffer_.data(), count,
+                                sent_ + static_cast<int64_t>(at), got);
+    if (compare_error_ != 0) break;
+    if (got == 0 || std::memcmp(compare_buffer_.data(), bytes + at, got) != 0)
+      differs_ = true;
+    else
+      at += got;
+  }
+  sent_ += static_cast<int64_t>(size);
+}
+
+bool Channel::MatchesCompared() {
+  Flush();
+  if (compare_error_ != 0) FailHost(compare_error_, HostStep::kRead);
+  return !differs_ && LengthOf(compared_fd_) == sent_;
 }
 
 // Bytes that do not fit what is left of the buffer: the buffer goes out
@@ -108,17 +156,21 @@ void Channel::Spill(std::string_view bytes) {
     return;
   }
   AwaitWrites();
+  Compare(bytes.data(), bytes.size());
+  if (fd_ < 0) return;
   size_t done = 0;
-  failure_ = WriteFailure(WriteAll(fd_, bytes.data(), bytes.size(), done));
+  NoteWrite(WriteAll(fd_, bytes.data(), bytes.size(), done));
   if (failure_ != kNone) Fail(failure_);
 }
 
 // Only a channel without a read or write in flight is reset.
 void Channel::Reset() {
-  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_);
+  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_),
+                    compare = std::move(compare_buffer_);
   *this = Channel();
   buffer_ = std::move(buffer);
   spare_ = std::move(spare);
+  compare_buffer_ = std::move(compare);
 }
 
 void Channel::Attach(int fd, ChannelMode mode, uint64_t device, uint64_t inode, IoWorker& worker) {
@@ -134,10 +186,16 @@ void Channel::Attach(int fd, ChannelMode mode, uint64_t device, uint64_t inode, 
 
 bool ChannelTable::HasOpen(uint64_t device, uint64_t inode) const {
   for (const Channel& channel : channels_)
-    if (channel.mode_ != ChannelMode::kClosed && channel.device_ == device &&
+    if (channel.mode_ != ChannelMode::kClosed && channel.fd_ >= 0 && channel.device_ == device &&
         channel.inode_ == inode)
       return true;
   return false;
+}
+
+void ChannelTable::AttachComparison(int number, int compared_fd) {
+  Channel& channel = Free(number);
+  channel.Attach(-1, ChannelMode::kOutput, 0, 0, worker_);
+  channel.CompareWith(compared_fd);
 }
 
 Channel& ChannelTable::operator[](int number) {

@@ -107,6 +107,22 @@ class Channel {
   // Waits until the buffers handed to the helper thread are written; throws
   // the failure of a refused write.
   void AwaitWrites();
+  // Writes out what is buffered and waits until it is written; throws the
+  // failure of a refused write.
+  void Flush();
+  // Returns the bytes of text output written so far, sent or still buffered.
+  int64_t written() const { return sent_ + static_cast<int64_t>(end_); }
+  // Returns the host's errno of the first refused write, or 0.
+  int write_error() const { return write_error_; }
+
+  // From now on every byte of text output, as it goes out, is also compared
+  // with the bytes of the open file fd from its start; fd stays open while
+  // the channel is. Throws std::bad_alloc.
+  void CompareWith(int fd);
+  // Writes out what is buffered and returns whether every byte so far equals
+  // the compared file's and the file has no more. Throws the failure of a
+  // refused write, and the host's failure of a refused read or look.
+  bool MatchesCompared();
 
   // Reads (or writes) count bytes in binary at the channel's position, which
   // moves on; ReadAt returns the bytes read, fewer at the end of the file.
@@ -154,6 +170,19 @@ class Channel {
   // Starts the read of the next piece of input into the spare buffer.
   void ReadAhead();
   void Spill(std::string_view bytes);
+  // Notes a write's errno: the first refusal is the channel's failure.
+  void NoteWrite(int error);
+  // Writes the buffer out on this thread, when the channel has a file.
+  void WriteHere();
+  // Compares bytes going out with the compared file's next ones; notes a
+  // difference or a refused read, and throws nothing.
+  void Compare(const char* bytes, size_t size) noexcept;
+  // Reads up to count bytes of the open file fd at offset into into, again
+  // after a signal: 0 with got the bytes read (0 at the end of the file), or
+  // the host's error of a refusal.
+  static int ReadFileAt(int fd, char* into, size_t count, int64_t offset, size_t& got) noexcept;
+  // Returns the length of the open file fd; throws the host's failure.
+  static int64_t LengthOf(int fd);
   // Hands the buffer to the helper thread and goes on in the spare one, or
   // writes it out here when there is no helper thread; throws the failure
   // of a refused write.
@@ -190,6 +219,14 @@ class Channel {
   bool in_flight_ = false;
   // The first refused write: nothing is written after it.
   FailureNumber failure_ = FailureNumber::kNone;
+  int write_error_ = 0;
+  // The bytes of text output handed out so far; the file the output is
+  // compared with (-1: none) and what was found.
+  int64_t sent_ = 0;
+  int compared_fd_ = -1;
+  bool differs_ = false;
+  int compare_error_ = 0;
+  std::vector<char> compare_buffer_;
 };
 
 class ChannelTable {
@@ -216,6 +253,17 @@ class ChannelTable {
   // Writes text to a descriptor of its own of the open regular file fd (the
   // work file); throws the host's failure.
   void AttachOutput(int number, int fd);
+  // Reads text from a descriptor of its own of standard input, whatever it
+  // is (a pipe, a terminal, a file); throws the host's failure.
+  void AttachStandardInput(int number);
+  // Writes text to a descriptor of its own of standard output. When there is
+  // none to be had (standard output closed), the channel's writes have
+  // failed already: write_error() gives the errno and a write or Flush
+  // throws.
+  void AttachStandardOutput(int number);
+  // Text output that goes to no file and is only compared with the open
+  // file compared_fd (Channel::CompareWith). Throws std::bad_alloc.
+  void AttachComparison(int number, int compared_fd);
   // Opens a file in binary mode: read and write, or write only, or read only;
   // created when missing, never emptied. Only a regular file: a directory,
   // FIFO or device throws kPathFileAccessError and is never waited on.
@@ -227,6 +275,8 @@ class ChannelTable {
   // the first failure after every channel is closed.
   void Close(int number);
   void CloseAll();
+  // Closes one channel, writing its buffer where it can, and throws nothing.
+  void CloseQuietly(int number) noexcept { TryClose(number); }
   // Closes everything, writing buffers where it can, and throws nothing; for
   // the failure report.
   void CloseAllQuietly() noexcept;

@@ -203,6 +203,17 @@ bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
   return true;
 }
 
+// A descriptor closed when it goes out of scope (-1: none).
+struct HeldOpen {
+  explicit HeldOpen(int descriptor) : fd(descriptor) {}
+  ~HeldOpen() {
+    if (fd >= 0) close(fd);
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  int fd;
+};
+
 }  // namespace
 
 void RefuseExistingBackup(const Directory& directory, const std::string& backup_dos) {
@@ -255,6 +266,45 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
   moved.linked = false;
   MoveToBackup(at, moved);
   RenameIntoPlace(at, work, moved);
+}
+
+void PutInPlaceWithoutBackup(const Directory& directory, const std::string& input_dos,
+                             const FileStatus& input, WorkFile& work) {
+  const int at = directory.fd();
+  const HostName input_name = directory.Find(input_dos, HostStep::kRename);
+  const char* name = input_name.path.c_str();
+  const char* work_name = work.name().c_str();
+  if (!work.Named()) Fail(kPathFileAccessError);
+  if (const int error = StillNames(at, input_name.path, input, true); error != 0) FailLook(error);
+  // Held, when it can be, so that another run finds the work file's name
+  // locked while it holds the input; a lock someone else holds is no reason
+  // to stop.
+  const HeldOpen lock(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (lock.fd >= 0) flock(lock.fd, LOCK_EX | LOCK_NB);
+  if (renameat2(at, work_name, at, name, RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) Fail(kPathFileAccessError);
+    FailHost(error, HostStep::kRename);
+  }
+  // Another file renamed to either name since the look: both names get back
+  // what they held, and the run ends.
+  struct stat placed;
+  int error = fstatat(at, name, &placed, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+              : work.Is(placed)                                    ? 0
+                                                                   : ESTALE;
+  if (error == 0) error = StillNames(at, work.name(), input, true);
+  if (error != 0) {
+    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
+    FailLook(error);
+  }
+  // The old file's name goes last; should that be refused, the input takes
+  // its name back.
+  if (unlinkat(at, work_name, 0) != 0) {
+    error = errno;
+    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
+    FailHost(error, HostStep::kRename);
+  }
+  work.Keep();
 }
 
 }  // namespace platform

@@ -104,4 +104,10 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
   work.Keep();
 }
 
+// Windows cannot exchange two names: the input's name would be without
+// either file for a moment, so the run refuses before the swap.
+void PutInPlaceWithoutBackup(const Directory&, const std::string&, const FileStatus&, WorkFile&) {
+  Fail(FailureNumber::kPathFileAccessError);
+}
+
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "strip/batch_report.h"
 #include "strip/options.h"
+#include "strip/read_only_run.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
 #include "strip/typed_name.h"
@@ -53,20 +54,31 @@ void Print(FILE* stream, const std::string& text) {
   fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Tells on standard error that standard output took no more (errno error)
+// and returns the exit status 1.
+int WriteError(int error) {
+  Print(stderr, std::string("klovet: write error: ") + strerror(error) + "\n");
+  return strip::kNotCompleted;
+}
+
 // Writes an answer to standard output: 0, or 1 with a message on standard
 // error when it could not be written whole (a full disk, a closed output).
 int Answer(const std::string& text) {
   Print(stdout, text);
   if (fflush(stdout) == 0 && !ferror(stdout)) return strip::kCompleted;
-  Print(stderr, std::string("klovet: write error: ") + strerror(errno) + "\n");
-  return strip::kNotCompleted;
+  return WriteError(errno);
+}
+
+// Tells on standard error what became of the file named as typed.
+void FailureLine(const std::string& name, const std::string& text) {
+  Print(stderr, "klovet: " + name + ": " + text + "\n");
 }
 
 // One whole run on one file, with a display of its own on the terminal; a
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at. Returns what the run came to.
 strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
-                          const std::string& argument, strip::CommentMode mode) {
+                          const std::string& argument, strip::CommentMode mode, strip::Keep keep) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
@@ -74,7 +86,7 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   outcome.name = argument;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
-    const int status = strip::Run(display, channels, state, argument, mode);
+    const int status = strip::Run(display, channels, state, argument, mode, keep);
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
@@ -102,11 +114,70 @@ bool NoName(const std::vector<std::string>& files) {
   return true;
 }
 
+// Each file's stripped text to standard output, in order; a file's failure
+// is a line on standard error and the others go on, a refused write of the
+// output ends the batch.
+int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
+                     strip::CommentMode mode) {
+  channels.AttachStandardOutput(strip::kTextOutput);
+  if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
+    return WriteError(error);
+  int status = strip::kCompleted;
+  for (size_t index = 0; index < line.files.size(); ++index) {
+    const std::string& name = line.files[index];
+    try {
+      if (!strip::StripToOutput(channels, name, line.standard_input[index], mode).found) {
+        FailureLine(name, "File Not Found");
+        status = strip::kNotCompleted;
+      }
+    } catch (const platform::Failure& failure) {
+      if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
+        return WriteError(error);
+      FailureLine(name, platform::FailureText(failure.number));
+      status = strip::kNotCompleted;
+    } catch (const std::bad_alloc&) {
+      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
+      status = strip::kNotCompleted;
+    }
+  }
+  try {
+    channels[strip::kTextOutput].Flush();
+  } catch (const platform::Failure&) {
+    return WriteError(channels[strip::kTextOutput].write_error());
+  }
+  channels.CloseQuietly(strip::kTextOutput);
+  return status;
+}
+
+// Names each file whose stripped text differs from its bytes on standard
+// output; 1 when any does or any failed, else 0.
+int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
+             strip::CommentMode mode) {
+  int status = strip::kCompleted;
+  for (const std::string& name : line.files) {
+    try {
+      const strip::Stripped stripped = strip::CheckFile(channels, name, mode);
+      if (!stripped.found) FailureLine(name, "File Not Found");
+      if (stripped.changes) Print(stdout, name + "\n");
+      if (!stripped.found || stripped.changes) status = strip::kNotCompleted;
+    } catch (const platform::Failure& failure) {
+      FailureLine(name, platform::FailureText(failure.number));
+      status = strip::kNotCompleted;
+    } catch (const std::bad_alloc&) {
+      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
+      status = strip::kNotCompleted;
+    }
+  }
+  if (fflush(stdout) != 0 || ferror(stdout)) return WriteError(errno);
+  return status;
+}
+
 // Each file in turn, each outcome reported, the key prompt once after the
 // last failure report unless --quiet; a Ctrl-C during one file's run stops
 // the batch after it, without the prompt.
 int RunAll(const strip::CommandLine& line) {
-  platform::Terminal terminal(!line.quiet);
+  // Only a run in place draws its screen.
+  platform::Terminal terminal(!line.quiet && strip::InPlace(line.delivery));
   platform::DosMachine& machine = platform::DosMachine::Instance();
   // Many files in one large directory: each look for a missing name there
   // is answered from one listing.
@@ -123,16 +194,20 @@ int RunAll(const strip::CommandLine& line) {
     }
     return strip::kUsage;
   }
+  const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
+  if (line.delivery == strip::Delivery::kStdout) return StripAllToOutput(line, channels, mode);
+  if (line.delivery == strip::Delivery::kCheck) return CheckAll(line, channels, mode);
+  const strip::Keep keep =
+      line.delivery == strip::Delivery::kNoBackup ? strip::Keep::kNoBackup : strip::Keep::kBackup;
   int status = strip::kCompleted;
   bool reported = false;
-  const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
   strip::BatchReport report(terminal, line.verbose, line.files.size());
   for (size_t index = 0; index < line.files.size(); ++index) {
     if (index > 0 && platform::BreakRequested()) {
       report.Finish();
       return strip::kInterrupted;
     }
-    const strip::FileOutcome outcome = RunOne(terminal, channels, line.files[index], mode);
+    const strip::FileOutcome outcome = RunOne(terminal, channels, line.files[index], mode, keep);
     if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
     reported = reported || outcome.result == strip::FileResult::kFailed;
     report.Add(outcome);
@@ -162,9 +237,12 @@ int Main(int argc, char** argv) {
   // An ending signal leaves the shell's text uncoloured as well.
   platform::AddSignalCleanup(platform::ResetTerminalPenOnSignal);
   if (!DosVersionSupported()) return strip::kNotCompleted;
-  Request(kSetBreakFlag, 0);
+  // A run that changes no file is a filter like any other: the break keys
+  // stay on, and the terminal's modes are never touched.
+  const bool in_place = strip::InPlace(line.delivery);
+  if (in_place) Request(kSetBreakFlag, 0);
   const int status = RunAll(line);
-  Request(kSetBreakFlag, 1);
+  if (in_place) Request(kSetBreakFlag, 1);
   if (status == strip::kInterrupted) platform::EndByBreak();
   return status;
 }

@@ -13,6 +13,12 @@ namespace {
 constexpr Option kOptions[] = {
     {'a', "all", "strip every comment: every apostrophe and REM statement",
      [](CommandLine& line) { line.all = true; }},
+    {'c', "stdout", "write the stripped text to standard output; change no file",
+     [](CommandLine& line) { line.delivery = Delivery::kStdout; }},
+    {'\0', "check", "change no file; name those that would change (exit 1)",
+     [](CommandLine& line) { line.delivery = Delivery::kCheck; }},
+    {'\0', "no-backup", "strip in place and keep no backup",
+     [](CommandLine& line) { line.delivery = Delivery::kNoBackup; }},
     {'h', "help", "show this help and exit",
      [](CommandLine& line) { line.action = Action::kHelp; }},
     {'\0', "version", "show the version and exit",
@@ -29,6 +35,22 @@ CommandLine Refuse(CommandLine line, std::string message) {
   line.action = Action::kBadOption;
   line.error = std::move(message);
   return line;
+}
+
+// Applies option; an option that asks for another delivery than an earlier
+// one refuses the command line. Returns false when it was refused.
+bool Apply(const Option& option, CommandLine& line, std::string_view& delivery_option) {
+  const Delivery before = line.delivery;
+  option.apply(line);
+  if (line.delivery == before) return true;
+  if (before == Delivery::kInPlace) {
+    delivery_option = option.name;
+    return true;
+  }
+  line.action = Action::kBadOption;
+  line.error = "options '--" + std::string(delivery_option) + "' and '--" +
+               std::string(option.name) + "' cannot be combined";
+  return false;
 }
 
 const Option* ByLetter(char letter) {
@@ -83,34 +105,40 @@ std::span<const Option> Options() {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool options_ended = false;
+  std::string_view delivery_option;  // the option that chose the delivery
   for (const std::string& argument : arguments) {
-    // Every other argument that starts with "-", a lone "-" included, is an
-    // option; a file named "-" is given after "--".
-    if (options_ended || argument.empty() || argument[0] != '-') {
+    // Every other argument that starts with "-" is an option; a lone "-" is
+    // standard input, and a file named "-" is given after "--".
+    if (options_ended || argument.empty() || argument[0] != '-' || argument.size() == 1) {
       line.files.push_back(argument);
+      line.standard_input.push_back(!options_ended && argument == "-");
       continue;
     }
     if (argument == kEndOfOptions) {
       options_ended = true;
       continue;
     }
-    if (argument.size() == 1) return Refuse(line, "unrecognized option '-'");
     if (argument[1] == '-') {
       std::string error;
       const Option* option = ByName(argument, error);
       if (option == nullptr) return Refuse(line, error);
-      option->apply(line);
+      if (!Apply(*option, line, delivery_option)) return line;
     } else {
       for (const char letter : std::string_view(argument).substr(1)) {
         const Option* option = ByLetter(letter);
         if (option == nullptr)
           return Refuse(line, std::string("invalid option -- '") + letter + "'");
-        option->apply(line);
-        if (line.action != Action::kRun) return line;
+        if (!Apply(*option, line, delivery_option) || line.action != Action::kRun) return line;
       }
     }
     if (line.action != Action::kRun) return line;
   }
+  // Only the text written to standard output may be read from it: in place
+  // there is no standard input to strip.
+  const bool reads_input = std::find(line.standard_input.begin(), line.standard_input.end(),
+                                     true) != line.standard_input.end();
+  if (reads_input && line.delivery != Delivery::kStdout)
+    return Refuse(line, "unrecognized option '-'");
   return line;
 }
 
@@ -128,6 +156,7 @@ std::string HelpText() {
       "through the work file TEMP.DAT and keeps its original under its backup name,\n"
       "spelt like it (PROG.BAS gives PROG.BAK, prog.bas gives prog.bak, README gives\n"
       "README.BAK). Files are stripped one after another, in order.\n"
+      "With -c, FILE - is standard input.\n"
       "\n";
   const auto add = [&](char letter, std::string_view name, std::string_view help) {
     text += letter != '\0' ? std::string("  -") + letter + ", " : std::string(6, ' ');
@@ -144,6 +173,10 @@ std::string HelpText() {
       "  klovet -qv *.bas   no screen; for each file one line on stderr such as\n"
       "                     klovet: prog.bas: 12 comment lines dropped, 40 comments\n"
       "                     cut, 2,345 of 10,000 bytes removed (23 %)\n"
+      "  klovet -c PROG.BAS > dist/PROG.BAS      a stripped copy for a release\n"
+      "  diff -u PROG.BAS <(klovet -c PROG.BAS)  a preview of the changes\n"
+      "  klovet --check src/*.BAS                a CI check: are they stripped?\n"
+      "  klovet --no-backup -q *.BAS             in place, without PROG.BAK\n"
       "\n"
       "A file that is not stripped is named with the reason, as in\n"
       "klovet: c.bas: File already exists: on stderr when no screen is drawn, and\n"
@@ -152,7 +185,10 @@ std::string HelpText() {
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
       "usage error; a Ctrl-C during a file's run stops the batch after that file\n"
-      "(130). NO_COLOR set and not empty draws the screen without colour.\n"
+      "(130). With --check: 0 when no file would change, 1 when any would or\n"
+      "failed. With -c and --check a failure is a line on standard error, and\n"
+      "the other files go on. NO_COLOR set and not empty draws the screen without\n"
+      "colour.\n"
       "See klovet(1) for the comment rule, the names and the failure reports.\n";
   return text;
 }

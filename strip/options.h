@@ -1,6 +1,7 @@
 // The command line in the GNU manner: options anywhere before "--", short
 // ones alone or bundled ("-qh"), long ones whole or by an unambiguous prefix,
-// and every other argument, a lone "-" too, a file name.
+// and every other argument a file name; a lone "-" is standard input with
+// --stdout and refused otherwise.
 #pragma once
 
 #include <span>
@@ -13,13 +14,31 @@ namespace strip {
 // What the command line asks for.
 enum class Action { kRun, kHelp, kVersion, kBadOption };
 
+// Where each file's stripped text goes.
+enum class Delivery {
+  kInPlace,   // under the file's name, the original under its backup name
+  kNoBackup,  // under the file's name, the original gone
+  kStdout,    // to standard output; no file changes
+  kCheck,     // nowhere: the files that would change are named
+};
+
+// Returns whether the delivery changes the files: a run in place, with its
+// screen, its key prompt and the break keys off.
+inline bool InPlace(Delivery delivery) {
+  return delivery == Delivery::kInPlace || delivery == Delivery::kNoBackup;
+}
+
 struct CommandLine {
   Action action = Action::kRun;
+  Delivery delivery = Delivery::kInPlace;
   bool quiet = false;              // draw no screen
   bool all = false;                // every apostrophe comment, not only " ' "
   bool verbose = false;            // a line on stderr for every file
   std::vector<std::string> files;  // as typed, in order
-  std::string error;               // for kBadOption: the one-line message
+  // For each of files, whether it is a lone "-" that stands for standard
+  // input (not one given after "--").
+  std::vector<bool> standard_input;
+  std::string error;  // for kBadOption: the one-line message
 };
 
 // One option: its letter ('\0' for none), its long name, what --help says of
@@ -35,8 +54,9 @@ struct Option {
 std::span<const Option> Options();
 
 // Reads the arguments after the program's name and returns what they ask
-// for. The first --help, --version
-// or bad option decides the action and ends the reading.
+// for. The first --help, --version, bad option or option that contradicts an
+// earlier one (--stdout, --check, --no-backup exclude each other) decides the
+// action and ends the reading.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Return the usage lines, the --help text and the --version text, each

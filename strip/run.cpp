@@ -68,7 +68,7 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument, CommentMode mode) {
+        const std::string& argument, CommentMode mode, Keep keep) {
   state = RunState{};
   // The argument is the name whole, every byte as typed; the screen shows
   // it in upper case, and the host is asked for the spelling as typed first.
@@ -93,7 +93,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
   // So is an existing backup, as after an earlier run on the same file.
   state.step = kStepRenameInput;
-  platform::RefuseExistingBackup(directory, backup_name);
+  if (keep == Keep::kBackup) platform::RefuseExistingBackup(directory, backup_name);
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
@@ -102,12 +102,18 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   state.step = kStepOpenWork;
   platform::WorkFile work(channels, directory, kWorkFile, work_name);
   channels.AttachOutput(kWork, work.fd());
+  // Without a backup, a file that stripping leaves as it is stays untouched.
+  if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.size_before = file_size;
   state.step = kStepFilter;
   state.lines = FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
+  if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
+    channels.CloseAll();
+    return kCompleted;  // the work file goes with its object
+  }
   channels.Close(kWork);
   state.size_after = work.Length();
   // The result takes the input's owner, mode, ACL and attributes only now,
@@ -115,7 +121,14 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   // the way.
   platform::CopyAttributes(channels[kInput].fd(), work.fd());
   channels.CloseAll();
-  SwapFiles(directory, state, component, input, backup_name, work);
+  if (keep == Keep::kBackup) {
+    SwapFiles(directory, state, component, input, backup_name, work);
+  } else {
+    const platform::SignalHold hold;
+    state.step = kStepRenameWork;
+    platform::PutInPlaceWithoutBackup(directory, platform::SplitDosName(file_name).component, input,
+                                      work);
+  }
   return kCompleted;
 }
 

@@ -34,12 +34,19 @@ struct RunState {
   int64_t size_after = 0;   // the filtered file's bytes
 };
 
+// What becomes of the input once its filtered text has its name.
+enum class Keep {
+  kBackup,    // it keeps its bytes under its backup name
+  kNoBackup,  // it goes; an input that stripping leaves as it is stays untouched
+};
+
 // Runs on the file named by one command-line argument with the display and
 // the program's channels, taking comments by mode, and returns the exit
 // status (a name of blanks only is not found). Keeps the step it is at, the
 // counts and the sizes in state; throws platform::Failure for a failure that
 // ends the run.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument, CommentMode mode = CommentMode::kMarked);
+        const std::string& argument, CommentMode mode = CommentMode::kMarked,
+        Keep keep = Keep::kBackup);
 
 }  // namespace strip

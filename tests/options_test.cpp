@@ -1,6 +1,6 @@
-#include "strip/options.h"
-
 #include <gtest/gtest.h>
+
+#include "strip/options.h"
 
 namespace strip {
 namespace {
@@ -12,8 +12,11 @@ struct ParseCase {
   std::vector<std::string> files;
   std::string error;
   bool all = false;
+  Delivery delivery = Delivery::kInPlace;
   bool verbose = false;
 };
+
+const std::string kStdoutAndCheck = "options '--stdout' and '--check' cannot be combined";
 
 const ParseCase kParseCases[] = {
     {{}, Action::kRun, false, {}, ""},
@@ -25,7 +28,7 @@ const ParseCase kParseCases[] = {
     {{"--", "-odd.bas", "--help"}, Action::kRun, false, {"-odd.bas", "--help"}, ""},
     {{"-q", "--", "--"}, Action::kRun, true, {"--"}, ""},
     {{"", "   "}, Action::kRun, false, {"", "   "}, ""},
-    {{"-q", "-"}, Action::kBadOption, true, {}, "unrecognized option '-'"},
+    {{"-q", "-"}, Action::kBadOption, true, {"-"}, "unrecognized option '-'"},
     {{"-q", "--", "-"}, Action::kRun, true, {"-"}, ""},
     {{"-h"}, Action::kHelp, false, {}, ""},
     {{"a.bas", "--help", "--bogus"}, Action::kHelp, false, {"a.bas"}, ""},
@@ -38,9 +41,9 @@ const ParseCase kParseCases[] = {
      false,
      {},
      "option '--v' is ambiguous; possibilities: '--version' '--verbose'"},
-    {{"-v", "a.bas"}, Action::kRun, false, {"a.bas"}, "", false, true},
-    {{"a.bas", "--verb"}, Action::kRun, false, {"a.bas"}, "", false, true},
-    {{"-qva", "a.bas"}, Action::kRun, true, {"a.bas"}, "", true, true},
+    {{"-v", "a.bas"}, Action::kRun, false, {"a.bas"}, "", false, Delivery::kInPlace, true},
+    {{"a.bas", "--verb"}, Action::kRun, false, {"a.bas"}, "", false, Delivery::kInPlace, true},
+    {{"-qva", "a.bas"}, Action::kRun, true, {"a.bas"}, "", true, Delivery::kInPlace, true},
     {{"--verbose=1"},
      Action::kBadOption,
      false,
@@ -58,6 +61,57 @@ const ParseCase kParseCases[] = {
     {{"-qa", "--al", "a.bas"}, Action::kRun, true, {"a.bas"}, "", true},
     {{"--", "-a"}, Action::kRun, false, {"-a"}, ""},
     {{"--all=1"}, Action::kBadOption, false, {}, "option '--all' doesn't allow an argument"},
+    {{"-c", "a.bas"}, Action::kRun, false, {"a.bas"}, "", false, Delivery::kStdout},
+    {{"a.bas", "--stdout", "-"}, Action::kRun, false, {"a.bas", "-"}, "", false, Delivery::kStdout},
+    {{"-", "-ca"}, Action::kRun, false, {"-"}, "", true, Delivery::kStdout},
+    {{"-c", "-c", "--std", "a"}, Action::kRun, false, {"a"}, "", false, Delivery::kStdout},
+    {{"--check", "a.bas"}, Action::kRun, false, {"a.bas"}, "", false, Delivery::kCheck},
+    {{"--ch", "-a", "a"}, Action::kRun, false, {"a"}, "", true, Delivery::kCheck},
+    {{"--no-backup", "-q", "a"}, Action::kRun, true, {"a"}, "", false, Delivery::kNoBackup},
+    {{"--no", "a"}, Action::kRun, false, {"a"}, "", false, Delivery::kNoBackup},
+    {{"-c", "--check", "a"},
+     Action::kBadOption,
+     false,
+     {},
+     kStdoutAndCheck,
+     false,
+     Delivery::kCheck},
+    {{"--check", "a", "-c", "--help"},
+     Action::kBadOption,
+     false,
+     {"a"},
+     "options '--check' and '--stdout' cannot be combined",
+     false,
+     Delivery::kStdout},
+    {{"-qc", "--no-backup"},
+     Action::kBadOption,
+     true,
+     {},
+     "options '--stdout' and '--no-backup' cannot be combined",
+     false,
+     Delivery::kNoBackup},
+    {{"--no-b", "--check"},
+     Action::kBadOption,
+     false,
+     {},
+     "options '--no-backup' and '--check' cannot be combined",
+     false,
+     Delivery::kCheck},
+    {{"--check", "-"},
+     Action::kBadOption,
+     false,
+     {"-"},
+     "unrecognized option '-'",
+     false,
+     Delivery::kCheck},
+    {{"--no-backup", "-"},
+     Action::kBadOption,
+     false,
+     {"-"},
+     "unrecognized option '-'",
+     false,
+     Delivery::kNoBackup},
+    {{"--stdout=1"}, Action::kBadOption, false, {}, "option '--stdout' doesn't allow an argument"},
 };
 
 TEST(ParseCommandLine, OptionsInTheGnuManner) {
@@ -71,7 +125,16 @@ TEST(ParseCommandLine, OptionsInTheGnuManner) {
     EXPECT_EQ(line.error, c.error) << what;
     EXPECT_EQ(line.all, c.all) << what;
     EXPECT_EQ(line.verbose, c.verbose) << what;
+    EXPECT_EQ(line.delivery, c.delivery) << what;
   }
+}
+
+// A lone "-" is standard input; one after "--" is a file of that name.
+TEST(ParseCommandLine, StandardInputOnlyForALoneDashBeforeTheEnd) {
+  const CommandLine line = ParseCommandLine({"-c", "-", "a.bas", "--", "-", "--"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_EQ(line.files, (std::vector<std::string>{"-", "a.bas", "-", "--"}));
+  EXPECT_EQ(line.standard_input, (std::vector<bool>{true, false, false, false}));
 }
 
 TEST(ParseCommandLine, HelpListsEveryOptionWithinEightyColumns) {

@@ -5,10 +5,12 @@
 # lost: the input's bytes are under its own name, or, after a completed run,
 # under its backup name with the filtered text under its own name; a run that
 # fails leaves no work file; the exit status is 0 or 1, and 1 comes with the
-# report for the error's number.
+# report for the error's number. With --no-backup the runs keep no backup:
+# the input's bytes are under its own name after a failure, the filtered
+# text after a completed run, and no other file is ever left.
 #
-#   inject.sh KLOVET            the whole suite
-#   inject.sh --case ...        one case (used by the suite through xargs)
+#   inject.sh KLOVET [--no-backup]   the whole suite
+#   inject.sh --case ...             one case (used by the suite through xargs)
 set -u
 
 skip=77
@@ -92,7 +94,7 @@ run_case() {
   cp "$work/fixture.bas" "$dir/prog.bas"
   local inject=(-e "inject=$syscall:error=$errno:when=$k")
   [ -n "$extra" ] && inject+=(-e "inject=$extra")
-  (cd "$dir" && exec strace -f -qq -o "$log" "${inject[@]}" "$klovet" prog.bas \
+  (cd "$dir" && exec strace -f -qq -o "$log" "${inject[@]}" "$klovet" $options prog.bas \
     </dev/null >"$out" 2>/dev/null)
   local status=$?
   if [ ! -s "$log" ]; then
@@ -126,6 +128,11 @@ check_outcome() {
   names=$(cd "$dir" && ls -A | tr '\n' ' ')
   case $status in
     0)
+      if [ -n "$options" ]; then
+        cmp -s "$dir/prog.bas" "$work/expected.bas" || { echo "completed, wrong text"; return; }
+        [ "$names" = "prog.bas " ] || echo "completed, files left: $names"
+        return
+      fi
       cmp -s "$dir/prog.bak" "$work/fixture.bas" || { echo "completed, backup differs"; return; }
       cmp -s "$dir/prog.bas" "$work/expected.bas" || { echo "completed, wrong text"; return; }
       # Only a removal that fails, or a look that cannot tell what the name
@@ -205,6 +212,9 @@ check_report() {
   echo "report $(printf %q "$report") for $errno"
 }
 
+# The options of every run: "" or "--no-backup", handed to the cases.
+options=${KLOVET_FAULT_OPTIONS:-}
+
 if [ "${1:-}" = --case ]; then
   shift
   klovet=$1 work=$2
@@ -213,7 +223,9 @@ if [ "${1:-}" = --case ]; then
   exit 0
 fi
 
-klovet=$(realpath "${1:?usage: inject.sh KLOVET}")
+klovet=$(realpath "${1:?usage: inject.sh KLOVET [--no-backup]}")
+[ "${2:-}" = --no-backup ] && options=--no-backup
+export KLOVET_FAULT_OPTIONS=$options
 if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
   echo "SKIP: strace is missing or cannot trace here"
   exit $skip
@@ -225,7 +237,8 @@ make_fixture >"$work/fixture.bas"
 
 # The reference run gives the filtered text; the recorded run the calls.
 cp "$work/fixture.bas" "$work/reference/prog.bas"
-(cd "$work/reference" && strace -f -qq -o "$work/record.log" "$klovet" prog.bas </dev/null >/dev/null)
+(cd "$work/reference" &&
+  strace -f -qq -o "$work/record.log" "$klovet" $options prog.bas </dev/null >/dev/null)
 [ $? -eq 0 ] || { echo "FAIL: the fault-free run did not complete"; exit 1; }
 cp "$work/reference/prog.bas" "$work/expected.bas"
 

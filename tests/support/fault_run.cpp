@@ -58,11 +58,12 @@ void TakeAllFilesBut(int free_files) {
   }
 }
 
-[[noreturn]] void BecomeKlovet(const BoundedRun& run, int output, int errors) {
+[[noreturn]] void BecomeKlovet(const BoundedRun& run, int input, int output, int errors) {
   setsid();
   ResetSignalsForChild();
   const int null = open("/dev/null", O_RDWR);
-  dup2(null, STDIN_FILENO);
+  dup2(input < 0 ? null : input, STDIN_FILENO);
+  if (input > STDERR_FILENO) close(input);
   dup2(output < 0 ? null : output, STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
   if (null > STDERR_FILENO) close(null);
@@ -114,14 +115,34 @@ BoundedResult RunBounded(const BoundedRun& run) {
     return result;
   }
   if (run.reader_closed) close(pipe_fds[0]);
+  int input_fds[2] = {-1, -1};
+  if (run.input_piped && pipe2(input_fds, O_CLOEXEC) != 0) input_fds[0] = input_fds[1] = -1;
   const pid_t child = fork();
   if (child == 0) {
     if (!run.reader_closed) close(pipe_fds[0]);
     close(error_fds[0]);
-    BecomeKlovet(run, pipe_fds[1], error_fds[1]);
+    BecomeKlovet(run, input_fds[0], pipe_fds[1], error_fds[1]);
   }
   close(pipe_fds[1]);
   close(error_fds[1]);
+  std::thread writer;
+  if (input_fds[0] >= 0) {
+    close(input_fds[0]);
+    writer = std::thread([&run, fd = input_fds[1]] {
+      // A reader that stops early gives this thread EPIPE, not the process
+      // a SIGPIPE.
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      for (size_t done = 0; done < run.input.size();) {
+        const ssize_t put = write(fd, run.input.data() + done, run.input.size() - done);
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+      }
+      close(fd);
+    });
+  }
   const Clock::time_point deadline = Deadline(run.seconds);
   const int read_fds[2] = {run.reader_closed ? -1 : pipe_fds[0], error_fds[0]};
   std::string texts[2];
@@ -136,6 +157,7 @@ BoundedResult RunBounded(const BoundedRun& run) {
     result.status = WaitFor(child, 10);
   }
   if (!run.reader_closed) close(pipe_fds[0]);
+  if (writer.joinable()) writer.join();
   return result;
 }
 

@@ -15,6 +15,9 @@ struct BoundedRun {
   double seconds = 30;         // killed after this
   bool reader_closed = false;  // standard output is a pipe nobody reads
   int free_files = 0;          // > 0: the run may open only this many more files
+  // Standard input: /dev/null, or a pipe that these bytes are written into.
+  bool input_piped = false;
+  std::string input = {};
 };
 
 struct BoundedResult {
