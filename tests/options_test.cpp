@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "strip/options.h"
+
+#include <gtest/gtest.h>
 
 namespace strip {
 namespace {
