@@ -69,11 +69,6 @@ int Answer(const std::string& text) {
   return WriteError(errno);
 }
 
-// Tells on standard error what became of the file named as typed.
-void FailureLine(const std::string& name, const std::string& text) {
-  Print(stderr, "klovet: " + name + ": " + text + "\n");
-}
-
 // One whole run on one file, with a display of its own on the terminal; a
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at. Returns what the run came to.
@@ -114,59 +109,75 @@ bool NoName(const std::vector<std::string>& files) {
   return true;
 }
 
-// Each file's stripped text to standard output, in order; a file's failure
-// is a line on standard error and the others go on, a refused write of the
-// output ends the batch.
+// A run that changes no file, as its batch reports it.
+struct Attempt {
+  strip::FileOutcome outcome;
+  bool changes = false;  // the stripped text differs from the file's bytes
+};
+
+// Runs run, a run that changes no file on the file argument names, and
+// returns what it came to: a failure, and memory running out, is the file's
+// failure.
+template <class RunFile>
+Attempt Try(const std::string& argument, RunFile run) {
+  Attempt attempt;
+  strip::FileOutcome& outcome = attempt.outcome;
+  outcome.name = argument;
+  try {
+    const strip::Stripped stripped = run();
+    outcome.result = stripped.found ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
+    outcome.lines = stripped.lines;
+    outcome.size_before = stripped.size_before;
+    outcome.size_after = stripped.size_after;
+    attempt.changes = stripped.changes;
+  } catch (const platform::Failure& failure) {
+    outcome.result = strip::FileResult::kFailed;
+    outcome.failure = failure.number;
+  } catch (const std::bad_alloc&) {
+    outcome.result = strip::FileResult::kFailed;
+    outcome.failure = platform::FailureNumber::kOutOfMemory;
+  }
+  return attempt;
+}
+
+// Each file's stripped text to standard output, in order; report tells each
+// file's failure (and with --verbose each file's counts) and the others go
+// on, a refused write of the output ends the batch.
 int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
-                     strip::CommentMode mode) {
+                     strip::CommentMode mode, strip::BatchReport& report) {
+  platform::Channel& output = channels[strip::kTextOutput];
   channels.AttachStandardOutput(strip::kTextOutput);
-  if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
-    return WriteError(error);
+  if (output.write_error() != 0) return WriteError(output.write_error());
   int status = strip::kCompleted;
   for (size_t index = 0; index < line.files.size(); ++index) {
-    const std::string& name = line.files[index];
-    try {
-      if (!strip::StripToOutput(channels, name, line.standard_input[index], mode).found) {
-        FailureLine(name, "File Not Found");
-        status = strip::kNotCompleted;
-      }
-    } catch (const platform::Failure& failure) {
-      if (const int error = channels[strip::kTextOutput].write_error(); error != 0)
-        return WriteError(error);
-      FailureLine(name, platform::FailureText(failure.number));
-      status = strip::kNotCompleted;
-    } catch (const std::bad_alloc&) {
-      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
-      status = strip::kNotCompleted;
-    }
+    const Attempt attempt = Try(line.files[index], [&] {
+      return strip::StripToOutput(channels, line.files[index], line.standard_input[index], mode);
+    });
+    if (output.write_error() != 0) return WriteError(output.write_error());
+    if (attempt.outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
+    report.Add(attempt.outcome);
   }
   try {
-    channels[strip::kTextOutput].Flush();
+    output.Flush();
   } catch (const platform::Failure&) {
-    return WriteError(channels[strip::kTextOutput].write_error());
+    return WriteError(output.write_error());
   }
   channels.CloseQuietly(strip::kTextOutput);
   return status;
 }
 
 // Names each file whose stripped text differs from its bytes on standard
-// output; 1 when any does or any failed, else 0.
+// output, report telling each failure (and with --verbose every file's
+// counts); 1 when any differs or failed, else 0.
 int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
-             strip::CommentMode mode) {
+             strip::CommentMode mode, strip::BatchReport& report) {
   int status = strip::kCompleted;
   for (const std::string& name : line.files) {
-    try {
-      const strip::Stripped stripped = strip::CheckFile(channels, name, mode);
-      if (!stripped.found) FailureLine(name, "File Not Found");
-      if (stripped.changes) Print(stdout, name + "\n");
-      if (!stripped.found || stripped.changes) status = strip::kNotCompleted;
-    } catch (const platform::Failure& failure) {
-      FailureLine(name, platform::FailureText(failure.number));
+    const Attempt attempt = Try(name, [&] { return strip::CheckFile(channels, name, mode); });
+    if (attempt.changes) Print(stdout, name + "\n");
+    if (attempt.changes || attempt.outcome.result != strip::FileResult::kStripped)
       status = strip::kNotCompleted;
-    } catch (const std::bad_alloc&) {
-      FailureLine(name, platform::FailureText(platform::FailureNumber::kOutOfMemory));
-      status = strip::kNotCompleted;
-    }
+    report.Add(attempt.outcome);
   }
   if (fflush(stdout) != 0 || ferror(stdout)) return WriteError(errno);
   return status;
@@ -195,13 +206,18 @@ int RunAll(const strip::CommandLine& line) {
     return strip::kUsage;
   }
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
-  if (line.delivery == strip::Delivery::kStdout) return StripAllToOutput(line, channels, mode);
-  if (line.delivery == strip::Delivery::kCheck) return CheckAll(line, channels, mode);
+  strip::BatchReport report(terminal, line.verbose, line.files.size());
+  if (!strip::InPlace(line.delivery)) {
+    const int status = line.delivery == strip::Delivery::kStdout
+                           ? StripAllToOutput(line, channels, mode, report)
+                           : CheckAll(line, channels, mode, report);
+    report.Finish();
+    return status;
+  }
   const strip::Keep keep =
       line.delivery == strip::Delivery::kNoBackup ? strip::Keep::kNoBackup : strip::Keep::kBackup;
   int status = strip::kCompleted;
   bool reported = false;
-  strip::BatchReport report(terminal, line.verbose, line.files.size());
   for (size_t index = 0; index < line.files.size(); ++index) {
     if (index > 0 && platform::BreakRequested()) {
       report.Finish();

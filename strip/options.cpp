@@ -187,8 +187,9 @@ std::string HelpText() {
       "usage error; a Ctrl-C during a file's run stops the batch after that file\n"
       "(130). With --check: 0 when no file would change, 1 when any would or\n"
       "failed. With -c and --check a failure is a line on standard error, and\n"
-      "the other files go on. NO_COLOR set and not empty draws the screen without\n"
-      "colour.\n"
+      "the other files go on; with -v every file read, changed or not, gets its\n"
+      "counts line there too (--check still names on stdout only those that would\n"
+      "change). NO_COLOR set and not empty draws the screen without colour.\n"
       "See klovet(1) for the comment rule, the names and the failure reports.\n";
   return text;
 }

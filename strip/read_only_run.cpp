@@ -1,5 +1,7 @@
 #include "strip/read_only_run.h"
 
+#include <algorithm>
+
 #include "dosproc/registers.h"
 #include "platform/channels.h"
 #include "platform/failure.h"
@@ -52,10 +54,16 @@ void RefuseSavedFormat(platform::Channel& input) {
     platform::Fail(platform::FailureNumber::kBadFileMode);
 }
 
-int64_t Filter(platform::ChannelTable& channels, CommentMode mode) {
+// Filters channel kInput onto channel kTextOutput into stripped: the counts
+// and both sizes (standard input's by the bytes read).
+void Filter(platform::ChannelTable& channels, CommentMode mode, Stripped& stripped) {
+  platform::Channel& output = channels[kTextOutput];
+  const int64_t written_before = output.written();
   LineReader reader(channels[kInput]);
   NoSteps steps;
-  return FilterLines(reader, channels[kTextOutput], steps, mode).dropped;
+  stripped.lines = FilterLines(reader, output, steps, mode);
+  stripped.size_before = std::max(channels[kInput].Status().size, reader.consumed());
+  stripped.size_after = output.written() - written_before;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argu
     return stripped;
   stripped.found = true;
   RefuseSavedFormat(channels[kInput]);
-  stripped.dropped = Filter(channels, mode);
+  Filter(channels, mode, stripped);
   channels.Close(kInput);
   return stripped;
 }
@@ -83,7 +91,7 @@ Stripped CheckFile(platform::ChannelTable& channels, const std::string& argument
   stripped.found = true;
   RefuseSavedFormat(channels[kInput]);
   channels.AttachComparison(kTextOutput, channels[kInput].fd());
-  stripped.dropped = Filter(channels, mode);
+  Filter(channels, mode, stripped);
   stripped.changes = !channels[kTextOutput].MatchesCompared();
   channels.Close(kTextOutput);
   channels.Close(kInput);

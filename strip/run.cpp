@@ -111,6 +111,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   state.lines = FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
   if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
+    state.size_after = file_size;
     channels.CloseAll();
     return kCompleted;  // the work file goes with its object
   }

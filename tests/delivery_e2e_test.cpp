@@ -50,6 +50,11 @@ const std::map<std::string, std::string> kFixture = {
 
 const std::string kUsage = strip::UsageText();
 const std::string kGone = "<gone>";
+// -v's lines for a.bas (or standard input with its bytes) and for s.bas.
+const std::string kCountsA =
+    ": 1 comment line dropped, 1 comment cut, 14 of 30 bytes removed (46 %)\n";
+const std::string kCountsS =
+    "klovet: s.bas: 0 comment lines dropped, 0 comments cut, 0 of 16 bytes removed (0 %)\n";
 
 struct DeliveryCase {
   std::vector<std::string> arguments;
@@ -100,6 +105,28 @@ const DeliveryCase kCases[] = {
      {},
      true},
     {{"c.bas"}, "", 1, "File already exists", "klovet: c.bas: File already exists\n", {}, true},
+    // -v: the same counts however the text is delivered; a failure keeps its
+    // line, and --check counts the unchanged files as well.
+    {{"-cv", "a.bas", "s.bas", "nope.bas", "-"},
+     kInput,
+     1,
+     kFiltered + kFiltered + kFiltered,
+     "klovet: a.bas" + kCountsA + kCountsS + "klovet: nope.bas: File Not Found\nklovet: -" +
+         kCountsA,
+     {}},
+    {{"--check", "-v", "a.bas", "s.bas", "z.bas"},
+     "",
+     1,
+     "a.bas\n",
+     "klovet: a.bas" + kCountsA + kCountsS + "klovet: z.bas: Input past end of file\n",
+     {}},
+    {{"--check", "--verbose", "s.bas"}, "", 0, "", kCountsS, {}},
+    {{"--no-backup", "-qv", "a.bas", "s.bas"},
+     "",
+     0,
+     "",
+     "klovet: a.bas" + kCountsA + kCountsS,
+     {{"a.bas", kFiltered}}},
     // Contradictions and a standard input that only --stdout reads.
     {{"-c", "--check", "a.bas"}, "", 2, "", Conflict("stdout", "check"), {}},
     {{"a.bas", "--no-backup", "-c"}, "", 2, "", Conflict("no-backup", "stdout"), {}},
