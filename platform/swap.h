@@ -54,14 +54,16 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup);
 
 // Puts the work file under the input's name (DOS component input_dos) and
-// keeps no backup: checks both names as MakeBackup does, exchanges them, and
-// checks again that the input's name holds work and the work file's name the
-// file input describes, unchanged; only then is the work file's name, which
-// holds the input, removed. The input's name holds the input or the filtered
-// text at every moment. When a check fails after the exchange, the names are
-// exchanged back and kPathFileAccessError is thrown; where the file system
-// cannot exchange names, kPathFileAccessError with nothing done. Other
-// refusals raise the host's failure, with nothing changed.
+// keeps no backup: checks both names as MakeBackup does, exchanges them (or,
+// on a host without an exchange, replaces the input with work while the
+// input moves to a private name of the run's own), and checks again that the
+// input's name holds work and the other name the file input describes,
+// unchanged; only then is that other name, which holds the input, removed.
+// The input's name holds the input or the filtered text at every moment.
+// When a check fails after the exchange, each name gets back what it held
+// and kPathFileAccessError is thrown; where the file system cannot exchange
+// names, kPathFileAccessError with nothing done. Other refusals raise the
+// host's failure, with nothing changed.
 void PutInPlaceWithoutBackup(const Directory& directory, const std::string& input_dos,
                              const FileStatus& input, WorkFile& work);
 

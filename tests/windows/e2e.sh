@@ -344,6 +344,74 @@ case_live_work_file() {
   expect_names "PROG.BAS "
 }
 
+# --no-backup: the result under the input's name, no backup and no other
+# name left (the private name the input passes through is gone).
+case_no_backup() {
+  fresh no_backup
+  printf "$sample" >PROG.BAS
+  klovet --no-backup -q prog.bas
+  expect_status 0
+  expect_quiet
+  expect_bytes PROG.BAS "$stripped"
+  expect_names "PROG.BAS "
+}
+
+# A second run finds nothing to strip, and no backup in its way.
+case_no_backup_twice() {
+  fresh no_backup_twice
+  printf "$sample" >PROG.BAS
+  klovet --no-backup -q PROG.BAS
+  expect_status 0
+  klovet --no-backup -q PROG.BAS
+  expect_status 0
+  expect_quiet
+  expect_bytes PROG.BAS "$stripped"
+  expect_names "PROG.BAS "
+}
+
+# A file that stripping leaves as it is stays untouched: same file, same
+# modification time, no work file left.
+case_no_backup_unchanged() {
+  fresh no_backup_unchanged
+  printf "$stripped" >PROG.BAS
+  touch -d '2001-02-03 04:05:06.789' PROG.BAS
+  local before
+  before=$(stat -c '%i %y' PROG.BAS)
+  klovet --no-backup -qv PROG.BAS
+  expect_status 0
+  expect_quiet
+  [ "$(tr -d '\r' <err)" = "klovet: PROG.BAS: 0 comment lines dropped, 0 comments cut, 0 of 51 bytes removed (0 %)" ] ||
+    fail "stderr: $(cat -A err)"
+  [ "$(stat -c '%i %y' PROG.BAS)" = "$before" ] || fail "touched: $(stat -c '%i %y' PROG.BAS), was $before"
+  expect_names "PROG.BAS "
+}
+
+# A read-only input: the result keeps the attribute, and the old file goes
+# all the same.
+case_no_backup_read_only() {
+  fresh no_backup_read_only
+  printf "$sample" >PROG.BAS
+  chmod a-w PROG.BAS
+  klovet --no-backup -q PROG.BAS
+  expect_status 0
+  expect_bytes PROG.BAS "$stripped"
+  [ "$(stat -c %A PROG.BAS)" = "-r--r--r--" ] || fail "PROG.BAS: $(stat -c %A PROG.BAS)"
+  expect_names "PROG.BAS "
+  chmod u+w PROG.BAS
+}
+
+# An input another program reads without letting it be removed: the run
+# fails before anything changed, and leaves no name of its own.
+case_no_backup_held() {
+  fresh no_backup_held
+  printf "$sample" >PROG.BAS
+  while_held PROG.BAS read --no-backup -q PROG.BAS
+  expect_status 1
+  expect_report "Permission denied"
+  expect_bytes PROG.BAS "$sample"
+  expect_names "PROG.BAS "
+}
+
 # Runs klovet.exe with the arguments in a console of its own (wine's console
 # needs a terminal: script gives it one); the console's rows and their
 # attributes are then in screen, rows 1-25 text and 26-50 attributes.
@@ -424,7 +492,7 @@ case_not_found_console() {
 
 cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
   directory binary past_end_mark long_line killed several reports wildcards subdirectory drive_letter wide_name read_only
-  held_open live_work_file)
+  held_open live_work_file no_backup no_backup_twice no_backup_unchanged no_backup_read_only no_backup_held)
 for name in "${cases[@]}"; do
   case_failed=0
   "case_$name"
