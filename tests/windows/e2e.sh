@@ -428,10 +428,10 @@ row() { sed -n "${1}p" screen; }
 expect_row() { [ "$(row "$1")" = "$2" ] || fail "row $1: '$(row "$1")'"; }
 # An attribute row: runs of an attribute, "0E*27 07*53" for 27 cells of 0E.
 attributes() {
-  local spec out="" part
-  for spec in "$@"; do
-    part=${spec%%\**}
-    out+=$(printf "$part%.0s" $(seq "${spec#*\*}"))
+  local run out="" part
+  for run in "$@"; do
+    part=${run%%\**}
+    out+=$(printf "$part%.0s" $(seq "${run#*\*}"))
   done
   echo "$out"
 }
