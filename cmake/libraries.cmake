@@ -16,6 +16,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/dos_core_services.cpp
     platform/dos_machine.cpp
     platform/dos_name.cpp
+    platform/dos_time.cpp
     platform/failure.cpp
     platform/free_counts.cpp
     platform/hash_multiset.cpp

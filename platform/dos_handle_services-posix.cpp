@@ -11,14 +11,13 @@
 
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/dos_time.h"
 
 namespace platform {
 namespace {
 
 constexpr uint16_t kDosInvalidAccess = 12;
 constexpr uint8_t kAccessMask = 0x07;
-constexpr int kFirstYear = 1980;
-constexpr int kLastYear = 2107;
 
 uint16_t OpenError(int host_error) {
   switch (host_error) {
@@ -48,40 +47,11 @@ int OpenHostFile(const std::string& path, int access, int& fd) {
   return 0;
 }
 
-uint16_t PackTime(const std::tm& t) {
-  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-}
-
-uint16_t PackDate(const std::tm& t) {
-  return static_cast<uint16_t>((t.tm_year + 1900 - kFirstYear) << 9 | (t.tm_mon + 1) << 5 |
-                               t.tm_mday);
-}
-
-std::tm Moment(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
-
 // The local time of a host time, within the years DOS can hold.
 std::tm DosLocalTime(time_t when) {
   std::tm t{};
   localtime_r(&when, &t);
-  if (t.tm_year + 1900 < kFirstYear) return Moment(kFirstYear, 1, 1, 0, 0, 0);
-  if (t.tm_year + 1900 > kLastYear) return Moment(kLastYear, 12, 31, 23, 59, 58);
-  return t;
-}
-
-time_t HostTime(uint16_t time, uint16_t date) {
-  std::tm t = Moment((date >> 9) + kFirstYear, (date >> 5) & 0x0F, date & 0x1F, time >> 11,
-                     (time >> 5) & 0x3F, (time & 0x1F) * 2);
-  t.tm_isdst = -1;
-  return mktime(&t);
+  return WithinDosYears(t);
 }
 
 void GetDateTime(int fd, Registers& r) {
