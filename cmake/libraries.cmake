@@ -20,6 +20,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/failure.cpp
     platform/free_counts.cpp
     platform/hash_multiset.cpp
+    platform/host_error.cpp
     platform/palette.cpp
     platform/screen.cpp)
 if(WIN32)
