@@ -12,6 +12,7 @@
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/dos_time.h"
+#include "platform/file_date_time.h"
 
 namespace platform {
 namespace {
@@ -54,22 +55,6 @@ std::tm DosLocalTime(time_t when) {
   return WithinDosYears(t);
 }
 
-void GetDateTime(int fd, Registers& r) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
-  const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
-  r.cx = PackTime(t);
-  r.dx = PackDate(t);
-  ClearCarry(r);
-}
-
-// The access time stays; the modification time becomes the given one.
-void SetDateTime(int fd, Registers& r) {
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
-  if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
-  ClearCarry(r);
-}
-
 }  // namespace
 
 // al: 0 read, 1 write, 2 both; ds:dx the ASCIIZ name; the handle in ax.
@@ -96,22 +81,20 @@ void OpenFileHandle(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine& machine, Registers& r) {
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  machine.handles().Close(r.bx);
+void GetDateTime(int fd, Registers& r) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
+  const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
+  r.cx = PackTime(t);
+  r.dx = PackDate(t);
   ClearCarry(r);
 }
 
-// al 0: cx time and dx date of handle bx; al 1: sets them.
-void FileDateTime(DosMachine& machine, Registers& r) {
-  const uint8_t sub = LowByte(r.ax);
-  if (sub > 1) return SetError(r, kDosInvalidFunction);
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  const int fd = machine.handles().HostDescriptor(r.bx);
-  if (sub == 0)
-    GetDateTime(fd, r);
-  else
-    SetDateTime(fd, r);
+// The access time stays; the modification time becomes the given one.
+void SetDateTime(int fd, Registers& r) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
+  if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
+  ClearCarry(r);
 }
 
 }  // namespace platform

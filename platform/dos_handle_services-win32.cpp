@@ -8,6 +8,7 @@
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/dos_time.h"
+#include "platform/file_date_time.h"
 #include "platform/host-win32.h"
 
 namespace platform {
@@ -58,26 +59,6 @@ std::tm DosLocalTime(time_t when) {
   return WithinDosYears(t);
 }
 
-void GetDateTime(int fd, Registers& r) {
-  FILETIME modified;
-  if (!GetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return SetError(r, kDosAccessDenied);
-  const int64_t ticks =
-      static_cast<int64_t>((uint64_t{modified.dwHighDateTime} << 32) | modified.dwLowDateTime);
-  const std::tm t = DosLocalTime(static_cast<time_t>((ticks - kTicksTo1970) / kTicksPerSecond));
-  r.cx = PackTime(t);
-  r.dx = PackDate(t);
-  ClearCarry(r);
-}
-
-// The access time stays; the modification time becomes the given one.
-void SetDateTime(int fd, Registers& r) {
-  const uint64_t ticks =
-      static_cast<uint64_t>(int64_t{HostTime(r.cx, r.dx)} * kTicksPerSecond + kTicksTo1970);
-  const FILETIME modified = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  if (!SetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return SetError(r, kDosAccessDenied);
-  ClearCarry(r);
-}
-
 }  // namespace
 
 // al: 0 read, 1 write, 2 both; ds:dx the ASCIIZ name; the handle in ax.
@@ -105,22 +86,24 @@ void OpenFileHandle(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine& machine, Registers& r) {
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  machine.handles().Close(r.bx);
+void GetDateTime(int fd, Registers& r) {
+  FILETIME modified;
+  if (!GetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return SetError(r, kDosAccessDenied);
+  const int64_t ticks =
+      static_cast<int64_t>((uint64_t{modified.dwHighDateTime} << 32) | modified.dwLowDateTime);
+  const std::tm t = DosLocalTime(static_cast<time_t>((ticks - kTicksTo1970) / kTicksPerSecond));
+  r.cx = PackTime(t);
+  r.dx = PackDate(t);
   ClearCarry(r);
 }
 
-// al 0: cx time and dx date of handle bx; al 1: sets them.
-void FileDateTime(DosMachine& machine, Registers& r) {
-  const uint8_t sub = LowByte(r.ax);
-  if (sub > 1) return SetError(r, kDosInvalidFunction);
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  const int fd = machine.handles().HostDescriptor(r.bx);
-  if (sub == 0)
-    GetDateTime(fd, r);
-  else
-    SetDateTime(fd, r);
+// The access time stays; the modification time becomes the given one.
+void SetDateTime(int fd, Registers& r) {
+  const uint64_t ticks =
+      static_cast<uint64_t>(int64_t{HostTime(r.cx, r.dx)} * kTicksPerSecond + kTicksTo1970);
+  const FILETIME modified = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return SetError(r, kDosAccessDenied);
+  ClearCarry(r);
 }
 
 }  // namespace platform
