@@ -14,6 +14,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/channels.cpp
     platform/cp437.cpp
     platform/dos_core_services.cpp
+    platform/dos_drive_services.cpp
     platform/dos_handle_services.cpp
     platform/dos_machine.cpp
     platform/dos_name.cpp
