@@ -24,7 +24,8 @@ set(KLOVET_PLATFORM_SOURCES
     platform/hash_multiset.cpp
     platform/host_error.cpp
     platform/palette.cpp
-    platform/screen.cpp)
+    platform/screen.cpp
+    platform/terminal.cpp)
 if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)
