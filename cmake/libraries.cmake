@@ -13,6 +13,7 @@ endif()
 set(KLOVET_PLATFORM_SOURCES
     platform/channels.cpp
     platform/cp437.cpp
+    platform/directory.cpp
     platform/dos_core_services.cpp
     platform/dos_drive_services.cpp
     platform/dos_handle_services.cpp
