@@ -21,6 +21,7 @@ set(KLOVET_PLATFORM_SOURCES
     platform/dos_name.cpp
     platform/dos_time.cpp
     platform/failure.cpp
+    platform/failure_report.cpp
     platform/free_counts.cpp
     platform/hash_multiset.cpp
     platform/host_error.cpp
