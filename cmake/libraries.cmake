@@ -13,14 +13,21 @@ endif()
 set(KLOVET_PLATFORM_SOURCES
     platform/channels.cpp
     platform/cp437.cpp
+    platform/directory.cpp
     platform/dos_core_services.cpp
+    platform/dos_drive_services.cpp
+    platform/dos_handle_services.cpp
     platform/dos_machine.cpp
     platform/dos_name.cpp
+    platform/dos_time.cpp
     platform/failure.cpp
+    platform/failure_report.cpp
     platform/free_counts.cpp
     platform/hash_multiset.cpp
+    platform/host_error.cpp
     platform/palette.cpp
-    platform/screen.cpp)
+    platform/screen.cpp
+    platform/terminal.cpp)
 if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)

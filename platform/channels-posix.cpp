@@ -251,18 +251,9 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   channel.readable_ = readable;
 }
 
-FailureNumber ChannelTable::TryClose(int number) {
-  Channel& channel = (*this)[number];
-  if (channel.mode_ == ChannelMode::kClosed) return kNone;
-  // The descriptor is closed even when the last write fails; that failure wins.
-  // A read ahead is waited for and left unseen.
-  FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
-  channel.Settle();
-  const int fd = channel.fd_;
-  channel.Reset();
-  if (fd >= 0 && close(fd) != 0 && errno != EINTR && failure == kNone)
-    failure = HostFailureNumber(errno, HostStep::kClose);
-  return failure;
+FailureNumber ChannelTable::CloseDescriptor(int fd) {
+  if (close(fd) != 0 && errno != EINTR) return HostFailureNumber(errno, HostStep::kClose);
+  return kNone;
 }
 
 void KillFile(DosNames& names, const std::string& dos_name) {

@@ -296,15 +296,8 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   channel.readable_ = readable;
 }
 
-FailureNumber ChannelTable::TryClose(int number) {
-  Channel& channel = (*this)[number];
-  if (channel.mode_ == ChannelMode::kClosed) return kNone;
-  FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
-  channel.Settle();
-  const int fd = channel.fd_;
-  channel.Reset();
-  if (fd >= 0 && _close(fd) != 0 && failure == kNone) failure = kDeviceIoError;
-  return failure;
+FailureNumber ChannelTable::CloseDescriptor(int fd) {
+  return _close(fd) != 0 ? kDeviceIoError : kNone;
 }
 
 void KillFile(DosNames& names, const std::string& dos_name) {

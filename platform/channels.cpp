@@ -236,4 +236,20 @@ void ChannelTable::CloseAllQuietly() noexcept {
   for (int number = 1; number <= kChannels; ++number) TryClose(number);
 }
 
+FailureNumber ChannelTable::TryClose(int number) {
+  Channel& channel = (*this)[number];
+  if (channel.mode_ == ChannelMode::kClosed) return kNone;
+  // The descriptor is closed even when the last write fails; that failure wins.
+  // A read ahead is waited for and left unseen.
+  FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
+  channel.Settle();
+  const int fd = channel.fd_;
+  channel.Reset();
+  if (fd >= 0) {
+    const FailureNumber closing = CloseDescriptor(fd);
+    if (failure == kNone) failure = closing;
+  }
+  return failure;
+}
+
 }  // namespace platform

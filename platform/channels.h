@@ -292,6 +292,8 @@ class ChannelTable {
   Channel& Free(int number);
   // Closes one channel, writing its buffer first; returns the failure, or kNone.
   FailureNumber TryClose(int number);
+  // Closes the host's descriptor fd; returns the failure of a refusal, or kNone.
+  static FailureNumber CloseDescriptor(int fd);
   DosNames& names_;
   // The text channels' reads and writes, on a thread started when the first
   // whole buffer moves: one file read or written in a single piece starts none.

@@ -5,24 +5,9 @@
 #include <io.h>
 #include <windows.h>
 
-#include "platform/drive_letter.h"
 #include "platform/host-win32.h"
 
 namespace platform {
-namespace {
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-}  // namespace
-
-DosPlace SplitDosName(const std::string& dos_name) {
-  size_t start = IsDriveLetter(SplitDrive(dos_name).letter) ? 2 : 0;
-  for (size_t i = start; i < dos_name.size(); ++i)
-    if (IsSeparator(dos_name[i])) start = i + 1;
-  return {dos_name.substr(0, start), dos_name.substr(start)};
-}
 
 Directory::Directory(DosNames& names, const std::string& dos_name) : names_(names) {
   const std::string directory = SplitDosName(dos_name).directory;

@@ -1,8 +1,8 @@
 // Drives and directories on Windows: the drives are the host's own, each
 // with its own current directory, free space and readiness.
-#include <algorithm>
 #include <string>
 
+#include "platform/current_directory.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/drive_letter.h"
@@ -19,9 +19,6 @@ constexpr uint8_t kFirstHardDisk = 0x80;
 constexpr uint8_t kBiosBadCommand = 0x01;
 constexpr uint8_t kBiosNotReady = 0x80;
 constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
-constexpr uint16_t kDirectoryAnswer = 0x0100;     // 47h: ax on success, as DOS leaves it
-constexpr size_t kDosPathBuffer = 64;             // 47h: DOS's buffer
-constexpr uint8_t kPathPiece = 0x01;              // 47h, al 1: one piece of the path
 constexpr uint64_t kMaxCount = 0xFFFF;
 
 std::wstring CurrentDirectoryW() {
@@ -135,8 +132,6 @@ void ChangeDirectory(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-namespace {
-
 // The DOS text of a drive's current directory, without the drive and its
 // backslash; false, with the DOS error that answers instead, where the
 // drive does not exist or the host does not say it.
@@ -150,43 +145,6 @@ bool CurrentDirectoryText(uint8_t drive, std::string& text, uint16_t& error) {
   text = whole.substr(3);
   if (!text.empty() && text.back() == '\\') text.pop_back();
   return true;
-}
-
-// Piece bx of the path in pieces of the buffer's length: the bytes from
-// bx x length on, with a zero byte where the path ends inside the buffer,
-// else the buffer full. The whole buffer must lie in the area that holds
-// ds:si.
-void WritePathPiece(DosMachine& machine, Registers& r, const std::string& text, size_t buffer) {
-  const size_t area = machine.AreaRoom(r.ds, r.si);
-  if (area != 0 && buffer > area) return SetError(r, kDosInvalidAddress);
-  const uint64_t start = uint64_t{r.bx} * buffer;
-  if (start > text.size()) return SetError(r, kDosPathNotFound);
-  std::string piece = text.substr(start, buffer);
-  if (piece.size() < buffer) piece.push_back('\0');
-  if (!machine.WriteBytes(r.ds, r.si, piece.data(), piece.size()))
-    return SetError(r, kDosInvalidAddress);
-  r.ax = kDirectoryAnswer;
-  ClearCarry(r);
-}
-
-}  // namespace
-
-// dl: the drive; ds:si receives the ASCIIZ path without the drive and its
-// backslash, in DOS's buffer of 64 bytes or a longer one whose length cx
-// names, never past the area that holds ds:si. With al 1, a path of any
-// length comes in pieces of the buffer's length, piece bx each time.
-void GetCurrentDirectory(DosMachine& machine, Registers& r) {
-  std::string text;
-  uint16_t error = 0;
-  if (!CurrentDirectoryText(LowByte(r.dx), text, error)) return SetError(r, error);
-  size_t buffer = std::max<size_t>(r.cx, kDosPathBuffer);
-  if (LowByte(r.ax) == kPathPiece) return WritePathPiece(machine, r, text, buffer);
-  if (const size_t area = machine.AreaRoom(r.ds, r.si); area != 0) buffer = std::min(buffer, area);
-  if (text.size() + 1 > buffer) return SetError(r, kDosPathNotFound);
-  if (!machine.WriteBytes(r.ds, r.si, text.c_str(), text.size() + 1))
-    return SetError(r, kDosInvalidAddress);
-  r.ax = kDirectoryAnswer;
-  ClearCarry(r);
 }
 
 // al sectors on unit dl: a floppy unit answers when its drive holds a

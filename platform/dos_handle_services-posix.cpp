@@ -11,14 +11,14 @@
 
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/dos_time.h"
+#include "platform/file_date_time.h"
 
 namespace platform {
 namespace {
 
 constexpr uint16_t kDosInvalidAccess = 12;
 constexpr uint8_t kAccessMask = 0x07;
-constexpr int kFirstYear = 1980;
-constexpr int kLastYear = 2107;
 
 uint16_t OpenError(int host_error) {
   switch (host_error) {
@@ -48,56 +48,11 @@ int OpenHostFile(const std::string& path, int access, int& fd) {
   return 0;
 }
 
-uint16_t PackTime(const std::tm& t) {
-  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-}
-
-uint16_t PackDate(const std::tm& t) {
-  return static_cast<uint16_t>((t.tm_year + 1900 - kFirstYear) << 9 | (t.tm_mon + 1) << 5 |
-                               t.tm_mday);
-}
-
-std::tm Moment(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
-
 // The local time of a host time, within the years DOS can hold.
 std::tm DosLocalTime(time_t when) {
   std::tm t{};
   localtime_r(&when, &t);
-  if (t.tm_year + 1900 < kFirstYear) return Moment(kFirstYear, 1, 1, 0, 0, 0);
-  if (t.tm_year + 1900 > kLastYear) return Moment(kLastYear, 12, 31, 23, 59, 58);
-  return t;
-}
-
-time_t HostTime(uint16_t time, uint16_t date) {
-  std::tm t = Moment((date >> 9) + kFirstYear, (date >> 5) & 0x0F, date & 0x1F, time >> 11,
-                     (time >> 5) & 0x3F, (time & 0x1F) * 2);
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
-
-void GetDateTime(int fd, Registers& r) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
-  const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
-  r.cx = PackTime(t);
-  r.dx = PackDate(t);
-  ClearCarry(r);
-}
-
-// The access time stays; the modification time becomes the given one.
-void SetDateTime(int fd, Registers& r) {
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
-  if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
-  ClearCarry(r);
+  return WithinDosYears(t);
 }
 
 }  // namespace
@@ -126,22 +81,20 @@ void OpenFileHandle(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine& machine, Registers& r) {
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  machine.handles().Close(r.bx);
+void GetDateTime(int fd, Registers& r) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return SetError(r, kDosAccessDenied);
+  const std::tm t = DosLocalTime(info.st_mtim.tv_sec);
+  r.cx = PackTime(t);
+  r.dx = PackDate(t);
   ClearCarry(r);
 }
 
-// al 0: cx time and dx date of handle bx; al 1: sets them.
-void FileDateTime(DosMachine& machine, Registers& r) {
-  const uint8_t sub = LowByte(r.ax);
-  if (sub > 1) return SetError(r, kDosInvalidFunction);
-  if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
-  const int fd = machine.handles().HostDescriptor(r.bx);
-  if (sub == 0)
-    GetDateTime(fd, r);
-  else
-    SetDateTime(fd, r);
+// The access time stays; the modification time becomes the given one.
+void SetDateTime(int fd, Registers& r) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {HostTime(r.cx, r.dx), 0}};
+  if (futimens(fd, times) != 0) return SetError(r, kDosAccessDenied);
+  ClearCarry(r);
 }
 
 }  // namespace platform

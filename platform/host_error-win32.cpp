@@ -1,25 +1,12 @@
 // The one table from Win32 errors to the failure numbers of the run.
-#include "platform/host_error.h"
-
 #include <windows.h>
 
-#include <algorithm>
-#include <iterator>
-
-#include "platform/failure.h"
+#include "platform/host_error_rows.h"
 
 namespace platform {
 namespace {
 
 using enum FailureNumber;
-
-constexpr HostStep kAnyStep = HostStep::kOther;
-
-struct HostErrorRow {
-  int host_error;
-  HostStep step;  // kAnyStep: every step not listed in a row of its own
-  FailureNumber number;
-};
 
 // Rows for one step come before the row for any step.
 constexpr HostErrorRow kHostErrors[] = {
@@ -69,31 +56,10 @@ constexpr HostErrorRow kHostErrors[] = {
     {ERROR_GEN_FAILURE, kAnyStep, kDeviceIoError},
 };
 
-constexpr FailureNumber kOtherDeviceFailure = kDeviceIoError;
-
-// The failures of a device itself, as against answers about a name.
-constexpr FailureNumber kDeviceFailures[] = {kDeviceTimeout, kDeviceFault,       kOutOfPaper,
-                                             kDeviceIoError, kDeviceUnavailable, kDiskNotReady,
-                                             kDiskMediaError};
-
 }  // namespace
 
-FailureNumber HostFailureNumber(int host_error, HostStep step) {
-  for (const HostErrorRow& row : kHostErrors)
-    if (row.host_error == host_error && (row.step == step || row.step == kAnyStep))
-      return row.number;
-  return kOtherDeviceFailure;
-}
-
-bool IsDeviceFailure(int host_error) {
-  if (host_error == 0) return false;
-  const FailureNumber number = HostFailureNumber(host_error, HostStep::kOther);
-  return std::find(std::begin(kDeviceFailures), std::end(kDeviceFailures), number) !=
-         std::end(kDeviceFailures);
-}
-
-void FailHost(int host_error, HostStep step) {
-  Fail(HostFailureNumber(host_error, step));
+std::span<const HostErrorRow> HostErrorRows() {
+  return kHostErrors;
 }
 
 }  // namespace platform

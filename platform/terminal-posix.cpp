@@ -16,15 +16,12 @@
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
+#include "platform/terminal_host.h"
 #include "platform/write_all.h"
 
 namespace platform {
 namespace {
 
-constexpr int64_t kFrameIntervalMs = 40;
-// The clock is read about this often, every `stride` changes of the model.
-constexpr int64_t kCheckIntervalMs = 4;
-constexpr int kMaxStride = 1024;
 constexpr size_t kFrameBufferSize = 32 * 1024;
 
 constexpr std::string_view kClearWhole = "\x1b[H\x1b[2J";
@@ -49,23 +46,6 @@ void WatchResize() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
-}
-
-int64_t CoarseNowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
-}
-
-// NO_COLOR set and not empty asks for no colour at all.
-bool ColourRefused() {
-  const char* no_color = getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
-bool TermIsDumb() {
-  const char* term = getenv("TERM");
-  return term != nullptr && strcmp(term, "dumb") == 0;
 }
 
 const char* LocaleFromEnvironment() {
@@ -148,15 +128,6 @@ void Terminal::TakeOver() {
   countdown_ = stride_ = 1;
 }
 
-void Terminal::Refresh(Screen& screen) {
-  if (mode_ != Mode::kScreen || --countdown_ > 0) return;
-  const int64_t now = CoarseNowMs();
-  AdaptStride(now);
-  if (now < next_frame_ms_) return;
-  next_frame_ms_ = now + kFrameIntervalMs;
-  SendFrame(screen);
-}
-
 void Terminal::Finish(Screen& screen, bool report_follows) {
   if (mode_ == Mode::kScreen) {
     SendFrame(screen);
@@ -192,17 +163,6 @@ void Terminal::WriteBelow(std::string_view text) {
 }
 
 // Many changes a millisecond read the clock rarely; slow ones every time.
-void Terminal::AdaptStride(int64_t now) {
-  const int64_t since = now - last_check_ms_;
-  if (since >= kFrameIntervalMs)
-    stride_ = 1;
-  else if (since < kCheckIntervalMs / 2)
-    stride_ = std::min(stride_ * 2, kMaxStride);
-  else if (since > kCheckIntervalMs * 2)
-    stride_ = std::max(stride_ / 2, 1);
-  countdown_ = stride_;
-  last_check_ms_ = now;
-}
 
 void Terminal::ReadSize() {
   winsize size{};
@@ -321,6 +281,12 @@ void ResetTerminalPenOnSignal() noexcept {
 
 bool InTerminalForeground(int fd) {
   return isatty(fd) && tcgetpgrp(fd) == getpgrp();
+}
+
+int64_t CoarseNowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace platform

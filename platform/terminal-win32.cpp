@@ -18,34 +18,17 @@
 
 #include "platform/cp437.h"
 #include "platform/host-win32.h"
+#include "platform/terminal_host.h"
 
 namespace platform {
 namespace {
 
-constexpr int64_t kFrameIntervalMs = 40;
-// The clock is read about this often, every `stride` changes of the model.
-constexpr int64_t kCheckIntervalMs = 4;
-constexpr int kMaxStride = 1024;
 constexpr WORD kPlainAttribute = 0x07;
 
 // The console and its state at the start, for the ending events.
 HANDLE signal_console = INVALID_HANDLE_VALUE;
 WORD saved_attribute = kPlainAttribute;
 CONSOLE_CURSOR_INFO saved_cursor = {25, TRUE};
-
-int64_t CoarseNowMs() {
-  return static_cast<int64_t>(GetTickCount64());
-}
-
-bool ColourRefused() {
-  const char* no_color = getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
-
-bool TermIsDumb() {
-  const char* term = getenv("TERM");
-  return term != nullptr && strcmp(term, "dumb") == 0;
-}
 
 WORD AttributeOf(Colours colours, bool colour) {
   if (!colour) return kPlainAttribute;
@@ -130,15 +113,6 @@ void Terminal::TakeOver() {
   countdown_ = stride_ = 1;
 }
 
-void Terminal::Refresh(Screen& screen) {
-  if (mode_ != Mode::kScreen || --countdown_ > 0) return;
-  const int64_t now = CoarseNowMs();
-  AdaptStride(now);
-  if (now < next_frame_ms_) return;
-  next_frame_ms_ = now + kFrameIntervalMs;
-  SendFrame(screen);
-}
-
 void Terminal::Finish(Screen& screen, bool report_follows) {
   const HANDLE console = HandleOf(fd_);
   if (mode_ == Mode::kScreen) {
@@ -173,17 +147,6 @@ void Terminal::WriteBelow(std::string_view text) {
 }
 
 // Many changes a millisecond read the clock rarely; slow ones every time.
-void Terminal::AdaptStride(int64_t now) {
-  const int64_t since = now - last_check_ms_;
-  if (since >= kFrameIntervalMs)
-    stride_ = 1;
-  else if (since < kCheckIntervalMs / 2)
-    stride_ = std::min(stride_ * 2, kMaxStride);
-  else if (since > kCheckIntervalMs * 2)
-    stride_ = std::max(stride_ / 2, 1);
-  countdown_ = stride_;
-  last_check_ms_ = now;
-}
 
 // The model's rows and columns that the console's window shows; at_row_
 // and at_column_ hold the window's top left in the buffer.
@@ -271,6 +234,10 @@ void ResetTerminalPenOnSignal() noexcept {
   if (console == INVALID_HANDLE_VALUE) return;
   SetConsoleTextAttribute(console, saved_attribute);
   ShowCursor(console, true);
+}
+
+int64_t CoarseNowMs() {
+  return static_cast<int64_t>(GetTickCount64());
 }
 
 }  // namespace platform
