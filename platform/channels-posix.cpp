@@ -43,6 +43,15 @@ struct stat StatOrFail(int fd, HostStep step) {
   Fail(number);
 }
 
+// A copy of fd that no program started later inherits, and its identity;
+// throws the host's failure for step when either cannot be had.
+int CopyDescriptor(int fd, HostStep step, struct stat& info) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) FailHost(errno, step);
+  info = StatOrFail(copy, step);
+  return copy;
+}
+
 // True when another process holds a write lock on the file.
 bool WriteLockedElsewhere(int fd) {
   struct flock lock = {};
@@ -179,17 +188,15 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
 
 void ChannelTable::AttachOutput(int number, int fd) {
   Channel& channel = Free(number);
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) FailHost(errno, HostStep::kCreateWork);
-  const struct stat info = StatOrFail(copy, HostStep::kCreateWork);
+  struct stat info;
+  const int copy = CopyDescriptor(fd, HostStep::kCreateWork, info);
   channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, worker_);
 }
 
 void ChannelTable::AttachStandardInput(int number) {
   Channel& channel = Free(number);
-  const int copy = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) FailHost(errno, HostStep::kOpenInput);
-  const struct stat info = StatOrFail(copy, HostStep::kOpenInput);
+  struct stat info;
+  const int copy = CopyDescriptor(STDIN_FILENO, HostStep::kOpenInput, info);
   channel.Attach(copy, ChannelMode::kInput, info.st_dev, info.st_ino, worker_);
 }
 
