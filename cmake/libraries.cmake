@@ -45,6 +45,7 @@ set(KLOVET_PLATFORM_HOST_CONCERNS
     dos_handle_services
     dos_name
     failure_report
+    helper_thread
     host_error
     io_worker
     process

@@ -183,21 +183,21 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
   if (HasOpen(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
-  channel.Attach(fd, ChannelMode::kInput, info.st_dev, info.st_ino, worker_);
+  channel.Attach(fd, ChannelMode::kInput, info.st_dev, info.st_ino, input_worker_);
 }
 
 void ChannelTable::AttachOutput(int number, int fd) {
   Channel& channel = Free(number);
   struct stat info;
   const int copy = CopyDescriptor(fd, HostStep::kCreateWork, info);
-  channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, worker_);
+  channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, output_worker_);
 }
 
 void ChannelTable::AttachStandardInput(int number) {
   Channel& channel = Free(number);
   struct stat info;
   const int copy = CopyDescriptor(STDIN_FILENO, HostStep::kOpenInput, info);
-  channel.Attach(copy, ChannelMode::kInput, info.st_dev, info.st_ino, worker_);
+  channel.Attach(copy, ChannelMode::kInput, info.st_dev, info.st_ino, input_worker_);
 }
 
 void ChannelTable::AttachStandardOutput(int number) {
@@ -207,11 +207,11 @@ void ChannelTable::AttachStandardOutput(int number) {
   if (copy < 0 || fstat(copy, &info) != 0) {
     const int error = errno;
     if (copy >= 0) close(copy);
-    channel.Attach(-1, ChannelMode::kOutput, 0, 0, worker_);
+    channel.Attach(-1, ChannelMode::kOutput, 0, 0, output_worker_);
     channel.NoteWrite(error);
     return;
   }
-  channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, worker_);
+  channel.Attach(copy, ChannelMode::kOutput, info.st_dev, info.st_ino, output_worker_);
 }
 
 int Channel::ReadFileAt(int fd, char* into, size_t count, int64_t offset, size_t& got) noexcept {
@@ -252,7 +252,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   // Swapped for a FIFO or device since the lookup.
   if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   fcntl(fd, F_SETFL, 0);
-  channel.Attach(fd, ChannelMode::kBinary, info.st_dev, info.st_ino, worker_);
+  channel.Attach(fd, ChannelMode::kBinary, info.st_dev, info.st_ino, input_worker_);
   channel.created_ = created;
   channel.writable_ = writable;
   channel.readable_ = readable;

@@ -194,7 +194,7 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
   if (HasOpen(identity.volume, identity.index)) CloseAndFail(handle, kFileAlreadyOpen);
   const int fd = DescriptorOf(handle, _O_RDONLY);
   if (fd < 0) Fail(kTooManyFiles);
-  channel.Attach(fd, ChannelMode::kInput, identity.volume, identity.index, worker_);
+  channel.Attach(fd, ChannelMode::kInput, identity.volume, identity.index, input_worker_);
 }
 
 void ChannelTable::AttachOutput(int number, int fd) {
@@ -206,7 +206,7 @@ void ChannelTable::AttachOutput(int number, int fd) {
   const FileIdentity identity = IdentityOf(DescribeOrFail(copy, HostStep::kCreateWork));
   const int own = DescriptorOf(copy, 0);
   if (own < 0) Fail(kTooManyFiles);
-  channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, worker_);
+  channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, output_worker_);
 }
 
 // A descriptor of its own of a standard handle, or -1 with the error.
@@ -232,7 +232,7 @@ void ChannelTable::AttachStandardInput(int number) {
   FileIdentity identity{};
   const int own = OwnStandardHandle(STD_INPUT_HANDLE, error, identity);
   if (own < 0) FailHost(static_cast<int>(error), HostStep::kOpenInput);
-  channel.Attach(own, ChannelMode::kInput, identity.volume, identity.index, worker_);
+  channel.Attach(own, ChannelMode::kInput, identity.volume, identity.index, input_worker_);
 }
 
 void ChannelTable::AttachStandardOutput(int number) {
@@ -240,7 +240,7 @@ void ChannelTable::AttachStandardOutput(int number) {
   DWORD error = 0;
   FileIdentity identity{};
   const int own = OwnStandardHandle(STD_OUTPUT_HANDLE, error, identity);
-  channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, worker_);
+  channel.Attach(own, ChannelMode::kOutput, identity.volume, identity.index, output_worker_);
   if (own < 0) channel.NoteWrite(static_cast<int>(error));
 }
 
@@ -290,7 +290,7 @@ void ChannelTable::OpenBinary(int number, const std::string& dos_name) {
   if (HasOpen(identity.volume, identity.index)) CloseAndFail(handle, kFileAlreadyOpen);
   const int fd = DescriptorOf(handle, 0);
   if (fd < 0) Fail(kTooManyFiles);
-  channel.Attach(fd, ChannelMode::kBinary, identity.volume, identity.index, worker_);
+  channel.Attach(fd, ChannelMode::kBinary, identity.volume, identity.index, input_worker_);
   channel.created_ = created;
   channel.writable_ = writable;
   channel.readable_ = readable;

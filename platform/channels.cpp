@@ -194,7 +194,7 @@ bool ChannelTable::HasOpen(uint64_t device, uint64_t inode) const {
 
 void ChannelTable::AttachComparison(int number, int compared_fd) {
   Channel& channel = Free(number);
-  channel.Attach(-1, ChannelMode::kOutput, 0, 0, worker_);
+  channel.Attach(-1, ChannelMode::kOutput, 0, 0, output_worker_);
   channel.CompareWith(compared_fd);
 }
 

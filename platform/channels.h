@@ -47,7 +47,7 @@ class Channel {
   // when none are left. Empty at the end of the file. The view has at least 128
   // readable bytes of the buffer before and after it, of no set value. A
   // refill ends the last view: after a whole buffer the next one is read
-  // ahead on the table's helper thread, and a refusal of that read is thrown
+  // ahead on the table's input helper thread, and a refusal of that read is thrown
   // by the refill that would have made it.
   std::string_view Peek() {
     if (begin_ == end_) Refill();
@@ -295,9 +295,12 @@ class ChannelTable {
   // Closes the host's descriptor fd; returns the failure of a refusal, or kNone.
   static FailureNumber CloseDescriptor(int fd);
   DosNames& names_;
-  // The text channels' reads and writes, on a thread started when the first
-  // whole buffer moves: one file read or written in a single piece starts none.
-  IoWorker worker_;
+  // The text channels' reads, and their writes, each on a thread of its own
+  // started when the first whole buffer moves (one file read or written in a
+  // single piece starts none): the input is read ahead while the output
+  // written so far goes out.
+  IoWorker input_worker_;
+  IoWorker output_worker_;
   Channel channels_[kChannels + 1];
 };
 

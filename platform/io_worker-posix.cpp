@@ -1,16 +1,12 @@
 #include "platform/io_worker.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <new>
-#include <system_error>
 
+#include "platform/helper_thread.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -54,28 +50,6 @@ void DoWith(IoWorker::Job& job, bool helper) {
 // and a wake; short beside the time between pieces.
 constexpr auto kPollFor = std::chrono::microseconds(20);
 
-// Polls done() until it holds (true) or kPollFor has passed (false).
-template <typename Done>
-bool PollFor(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kPollFor;
-  for (;;) {
-    for (int i = 0; i < 32; ++i) {
-      if (done()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    if (std::chrono::steady_clock::now() >= until) return done();
-  }
-}
-
-// Whether this thread may run on more than one processor.
-bool SeveralProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-}
-
 }  // namespace
 
 void IoWorker::Do(Job& job) {
@@ -85,21 +59,9 @@ void IoWorker::Do(Job& job) {
 bool IoWorker::Start() {
   if (thread_.joinable()) return true;
   if (unavailable_) return false;
-  if (!SeveralProcessors()) {
+  // On one processor the thread would only take turns with the caller.
+  if (UsableProcessors() < 2 || !StartHelperThread(thread_, [this] { Serve(); }))
     unavailable_ = true;
-    return false;
-  }
-  sigset_t all, saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &saved);
-  try {
-    thread_ = std::thread(&IoWorker::Serve, this);
-  } catch (const std::system_error&) {
-    unavailable_ = true;
-  } catch (const std::bad_alloc&) {
-    unavailable_ = true;
-  }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   return !unavailable_;
 }
 
@@ -119,7 +81,7 @@ bool IoWorker::Submit(Job& job) {
 
 void IoWorker::Wait(Job& job) {
   auto finished = [&job] { return std::atomic_ref(job.finished).load(std::memory_order_acquire); };
-  if (PollFor(finished)) return;
+  if (PollFor(kPollFor, finished)) return;
   std::unique_lock lock(mutex_);
   finished_.wait(lock, finished);
 }
@@ -129,7 +91,7 @@ void IoWorker::Serve() {
   for (;;) {
     if (first_ == nullptr && !stopping_) {
       lock.unlock();
-      PollFor([this] {
+      PollFor(kPollFor, [this] {
         return queued_count_.load(std::memory_order_acquire) != 0 ||
                stopping_.load(std::memory_order_acquire);
       });
