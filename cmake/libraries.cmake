@@ -75,6 +75,7 @@ set(KLOVET_STRIP_SOURCES
     strip/line_reader.cpp
     strip/options.cpp
     strip/pictures.cpp
+    strip/piece_workers.cpp
     strip/plain_lines.cpp
     strip/read_only_run.cpp
     strip/run.cpp

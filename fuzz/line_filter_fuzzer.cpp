@@ -28,6 +28,7 @@
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
+#include "strip/piece_workers.h"
 #include "support/reference_text.h"
 #include "support/require.h"
 #include "support/temp_tree.h"
@@ -106,8 +107,9 @@ void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip:
 }
 
 // Strips the file `from` into `to` through the program's channels, line by
-// line or by the tool's loop.
-Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMode mode) {
+// line or by the tool's loop on the helpers of pieces.
+Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMode mode,
+               strip::PieceWorkers* pieces = nullptr) {
   Stripped result;
   platform::DosNames names;
   platform::ChannelTable channels(names);
@@ -123,7 +125,9 @@ Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMo
     } else {
       strip::LineReader reader(channels[kInput]);
       NoteSteps steps;
-      result.counts = strip::FilterLines(reader, channels[kWork], steps, mode);
+      strip::PieceWorkers serial;
+      result.counts =
+          strip::FilterLines(reader, channels[kWork], steps, mode, pieces ? *pieces : serial);
     }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
@@ -248,6 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
     const std::string output = fuzz::ReadWholeFile("out.bas");
     Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
+    // In pieces of a few lines each, on helper threads.
+    unlink("pieces.bas");
+    static strip::PieceWorkers pieces(3, 1, 40);
+    const Stripped in_pieces = Strip("IN.BAS", "PIECES.BAS", false, mode, &pieces);
+    Require(in_pieces.failure == first.failure && in_pieces.counts.dropped == fast.counts.dropped &&
+                in_pieces.counts.cut == fast.counts.cut &&
+                fuzz::ReadWholeFile("pieces.bas") == output,
+            "the loop in pieces writes and counts what the loop does");
     if (first.failure != platform::FailureNumber::kNone) return 0;
     Require(fast.counts.dropped == first.counts.dropped && fast.counts.cut == first.counts.cut,
             "the tool's loop counts the lines dropped and cut as the lines do");

@@ -7,12 +7,14 @@
 #include "platform/channels.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
+#include "strip/piece_workers.h"
 #include "strip/plain_lines.h"
 
 namespace strip {
 
 // Reads every line of reader through the filter for mode into out, each with
-// the end the reader gives it. steps gets
+// the end the reader gives it, a large buffer's lines in pieces at once on
+// the helpers of pieces. steps gets
 // Read(consumed) after each line or run of lines read, with the bytes consumed
 // so far, and Dropped(ordinal) for a line counted as a removed comment line;
 // within a run of lines only the last ordinal is given, before the Read, and
@@ -20,13 +22,13 @@ namespace strip {
 // dropped (the screen's count) and the lines cut before their comment.
 // Throws what the reader and the writes throw.
 template <class Steps>
-LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
-                       CommentMode mode = CommentMode::kMarked) {
+LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps, CommentMode mode,
+                       PieceWorkers& pieces) {
   int64_t rem_count = 1;
   int64_t cut = 0;
   while (!reader.AtEnd()) {
     const PlainLines plain =
-        FilterPlainLines(reader.Classified(mode == CommentMode::kAll), out, mode);
+        pieces.Filter(reader.Classified(mode == CommentMode::kAll, pieces), out, mode);
     if (plain.taken > 0) {
       reader.TakeLines(plain.taken);
       rem_count += plain.dropped;
@@ -49,6 +51,14 @@ LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
     cut += filtered.verdict == Verdict::kCut;
   }
   return {rem_count - 1, cut};
+}
+
+// The same, all on the caller's thread.
+template <class Steps>
+LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
+                       CommentMode mode = CommentMode::kMarked) {
+  PieceWorkers none;
+  return FilterLines(reader, out, steps, mode, none);
 }
 
 }  // namespace strip

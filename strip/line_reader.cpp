@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "strip/piece_workers.h"
 #include "strip/text_bytes.h"
 
 namespace strip {
@@ -98,7 +99,7 @@ const char* FindLineControl(const char* begin, const char* end) {
 
 }  // namespace
 
-ClassifiedBytes LineReader::Classified(bool with_rems) {
+ClassifiedBytes LineReader::Classified(bool with_rems, PieceWorkers& pieces) {
   const std::string_view bytes = input_.Peek();
   if (input_.fills() != classified_fill_ || classified_ == nullptr) {
     classified_fill_ = input_.fills();
@@ -108,7 +109,7 @@ ClassifiedBytes LineReader::Classified(bool with_rems) {
     // of two blocks need no test at either edge.
     const size_t blocks = ClassBlocks(bytes.size());
     if (classes_.size() < blocks + 2) classes_.resize(blocks + 2);
-    Classify(bytes.data(), bytes.size(), classes_.data() + 1, with_rems);
+    pieces.Classify(bytes.data(), bytes.size(), classes_.data() + 1, with_rems);
     classes_[blocks + 1] = ByteClasses{};
     long_line_ = FindLongLine(classes_.data() + 1, 0, blocks, after_long_line_);
   }

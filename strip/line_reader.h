@@ -18,6 +18,8 @@
 
 namespace strip {
 
+class PieceWorkers;
+
 // The longest line held whole; a longer one is failure kOutOfStringSpace.
 constexpr size_t kMaxLineLength = 32767;
 
@@ -48,8 +50,9 @@ class LineReader {
 
   // Returns the buffered bytes from the next line on, with their classes (the
   // REM mask with with_rems, the same on every call); the buffer is
-  // classified once after each read. Refills when nothing is buffered.
-  ClassifiedBytes Classified(bool with_rems);
+  // classified once after each read, in pieces on the helpers of pieces.
+  // Refills when nothing is buffered.
+  ClassifiedBytes Classified(bool with_rems, PieceWorkers& pieces);
   // Consumes count bytes of whole lines out of the buffered bytes, each
   // ending with CR LF or LF.
   void TakeLines(size_t count);

@@ -14,11 +14,13 @@
 #include "platform/dos_machine.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
+#include "platform/helper_thread.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "strip/batch_report.h"
 #include "strip/options.h"
+#include "strip/piece_workers.h"
 #include "strip/read_only_run.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
@@ -73,7 +75,8 @@ int Answer(const std::string& text) {
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at. Returns what the run came to.
 strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
-                          const std::string& argument, strip::CommentMode mode, strip::Keep keep) {
+                          strip::PieceWorkers& pieces, const std::string& argument,
+                          strip::CommentMode mode, strip::Keep keep) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
@@ -81,7 +84,7 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   outcome.name = argument;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
-    const int status = strip::Run(display, channels, state, argument, mode, keep);
+    const int status = strip::Run(display, channels, pieces, state, argument, mode, keep);
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
@@ -144,14 +147,16 @@ Attempt Try(const std::string& argument, RunFile run) {
 // file's failure (and with --verbose each file's counts) and the others go
 // on, a refused write of the output ends the batch.
 int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
-                     strip::CommentMode mode, strip::BatchReport& report) {
+                     strip::PieceWorkers& pieces, strip::CommentMode mode,
+                     strip::BatchReport& report) {
   platform::Channel& output = channels[strip::kTextOutput];
   channels.AttachStandardOutput(strip::kTextOutput);
   if (output.write_error() != 0) return WriteError(output.write_error());
   int status = strip::kCompleted;
   for (size_t index = 0; index < line.files.size(); ++index) {
     const Attempt attempt = Try(line.files[index], [&] {
-      return strip::StripToOutput(channels, line.files[index], line.standard_input[index], mode);
+      return strip::StripToOutput(channels, pieces, line.files[index], line.standard_input[index],
+                                  mode);
     });
     if (output.write_error() != 0) return WriteError(output.write_error());
     if (attempt.outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
@@ -170,10 +175,11 @@ int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& cha
 // output, report telling each failure (and with --verbose every file's
 // counts); 1 when any differs or failed, else 0.
 int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
-             strip::CommentMode mode, strip::BatchReport& report) {
+             strip::PieceWorkers& pieces, strip::CommentMode mode, strip::BatchReport& report) {
   int status = strip::kCompleted;
   for (const std::string& name : line.files) {
-    const Attempt attempt = Try(name, [&] { return strip::CheckFile(channels, name, mode); });
+    const Attempt attempt =
+        Try(name, [&] { return strip::CheckFile(channels, pieces, name, mode); });
     if (attempt.changes) Print(stdout, name + "\n");
     if (attempt.changes || attempt.outcome.result != strip::FileResult::kStripped)
       status = strip::kNotCompleted;
@@ -206,11 +212,14 @@ int RunAll(const strip::CommandLine& line) {
     return strip::kUsage;
   }
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
+  // A large file's lines are filtered in pieces at once on the processors
+  // beside this thread and the text channels' helper.
+  strip::PieceWorkers pieces(strip::PieceWorkers::HelpersFor(platform::UsableProcessors()));
   strip::BatchReport report(terminal, line.verbose, line.files.size());
   if (!strip::InPlace(line.delivery)) {
     const int status = line.delivery == strip::Delivery::kStdout
-                           ? StripAllToOutput(line, channels, mode, report)
-                           : CheckAll(line, channels, mode, report);
+                           ? StripAllToOutput(line, channels, pieces, mode, report)
+                           : CheckAll(line, channels, pieces, mode, report);
     report.Finish();
     return status;
   }
@@ -223,7 +232,8 @@ int RunAll(const strip::CommandLine& line) {
       report.Finish();
       return strip::kInterrupted;
     }
-    const strip::FileOutcome outcome = RunOne(terminal, channels, line.files[index], mode, keep);
+    const strip::FileOutcome outcome =
+        RunOne(terminal, channels, pieces, line.files[index], mode, keep);
     if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
     reported = reported || outcome.result == strip::FileResult::kFailed;
     report.Add(outcome);

@@ -283,9 +283,8 @@ namespace {
 
 // The loop for one mode, built once for each: the other mode's steps and
 // the test between them stay out of it.
-template <CommentMode mode>
-[[gnu::always_inline]] inline PlainLines FilterIn(const ClassifiedBytes& bytes,
-                                                  platform::Channel& out) {
+template <CommentMode mode, class Out>
+[[gnu::always_inline]] inline PlainLines FilterIn(const ClassifiedBytes& bytes, Out& out) {
   const Scan scan(bytes);
   const char* base = bytes.base;
   const size_t size = bytes.size;
@@ -495,6 +494,17 @@ KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, plat
                                               CommentMode mode) {
   if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
   return FilterIn<CommentMode::kMarked>(bytes, out);
+}
+
+KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out,
+                                              CommentMode mode) {
+  if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
+  return FilterIn<CommentMode::kMarked>(bytes, out);
+}
+
+size_t NextLineStart(const ClassifiedBytes& bytes, size_t at) {
+  const size_t end = Scan(bytes).Next(kEnds, at);
+  return end == bytes.size ? end : end + 1;
 }
 
 }  // namespace strip

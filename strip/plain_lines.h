@@ -11,6 +11,7 @@
 #include "platform/channels.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
+#include "strip/piece_text.h"
 
 namespace strip {
 
@@ -56,5 +57,11 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // Throws what the write throws.
 PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
                             CommentMode mode = CommentMode::kMarked);
+// The same into a piece's text of its own.
+PlainLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out, CommentMode mode);
+
+// Returns the start of the first line after the first line end at or after
+// at, or size when none ends before size.
+size_t NextLineStart(const ClassifiedBytes& bytes, size_t at);
 
 }  // namespace strip

@@ -56,20 +56,21 @@ void RefuseSavedFormat(platform::Channel& input) {
 
 // Filters channel kInput onto channel kTextOutput into stripped: the counts
 // and both sizes (standard input's by the bytes read).
-void Filter(platform::ChannelTable& channels, CommentMode mode, Stripped& stripped) {
+void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode mode,
+            Stripped& stripped) {
   platform::Channel& output = channels[kTextOutput];
   const int64_t written_before = output.written();
   LineReader reader(channels[kInput]);
   NoSteps steps;
-  stripped.lines = FilterLines(reader, output, steps, mode);
+  stripped.lines = FilterLines(reader, output, steps, mode, pieces);
   stripped.size_before = std::max(channels[kInput].Status().size, reader.consumed());
   stripped.size_after = output.written() - written_before;
 }
 
 }  // namespace
 
-Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argument,
-                       bool standard_input, CommentMode mode) {
+Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
+                       const std::string& argument, bool standard_input, CommentMode mode) {
   const ClosedOnFailure closed(channels, false);
   Stripped stripped;
   if (standard_input)
@@ -78,20 +79,20 @@ Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argu
     return stripped;
   stripped.found = true;
   RefuseSavedFormat(channels[kInput]);
-  Filter(channels, mode, stripped);
+  Filter(channels, pieces, mode, stripped);
   channels.Close(kInput);
   return stripped;
 }
 
-Stripped CheckFile(platform::ChannelTable& channels, const std::string& argument,
-                   CommentMode mode) {
+Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
+                   const std::string& argument, CommentMode mode) {
   const ClosedOnFailure closed(channels, true);
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
   RefuseSavedFormat(channels[kInput]);
   channels.AttachComparison(kTextOutput, channels[kInput].fd());
-  Filter(channels, mode, stripped);
+  Filter(channels, pieces, mode, stripped);
   stripped.changes = !channels[kTextOutput].MatchesCompared();
   channels.Close(kTextOutput);
   channels.Close(kInput);

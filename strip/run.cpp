@@ -40,11 +40,11 @@ struct ScreenSteps {
 
 // Reads every line of channel 1 through the filter into channel 2; returns
 // the lines dropped and cut.
-LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size,
-                      CommentMode mode) {
+LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels,
+                      PieceWorkers& pieces, int64_t file_size, CommentMode mode) {
   LineReader reader(channels[kInput]);
   ScreenSteps steps{display, file_size};
-  const LineCounts counts = FilterLines(reader, channels[kWork], steps, mode);
+  const LineCounts counts = FilterLines(reader, channels[kWork], steps, mode, pieces);
   // A refused write of a whole buffer fails the filter step, as it would
   // have without the helper thread.
   channels[kWork].AwaitWrites();
@@ -67,8 +67,8 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 
 }  // namespace
 
-int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument, CommentMode mode, Keep keep) {
+int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
+        RunState& state, const std::string& argument, CommentMode mode, Keep keep) {
   state = RunState{};
   // The argument is the name whole, every byte as typed; the screen shows
   // it in upper case, and the host is asked for the spelling as typed first.
@@ -108,7 +108,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   display.DrawStatusRow(file_size);
   state.size_before = file_size;
   state.step = kStepFilter;
-  state.lines = FilterFile(display, channels, file_size, mode);
+  state.lines = FilterFile(display, channels, pieces, file_size, mode);
   state.step = kStepCloseFiles;
   if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
     state.size_after = file_size;

@@ -13,6 +13,7 @@ class ChannelTable;
 
 namespace strip {
 
+class PieceWorkers;
 class StatusDisplay;
 
 // Exit statuses.
@@ -40,13 +41,13 @@ enum class Keep {
   kNoBackup,  // it goes; an input that stripping leaves as it is stays untouched
 };
 
-// Runs on the file named by one command-line argument with the display and
-// the program's channels, taking comments by mode, and returns the exit
+// Runs on the file named by one command-line argument with the display, the
+// program's channels and the filter's helpers, taking comments by mode, and returns the exit
 // status (a name of blanks only is not found). Keeps the step it is at, the
 // counts and the sizes in state; throws platform::Failure for a failure that
 // ends the run.
-int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
-        const std::string& argument, CommentMode mode = CommentMode::kMarked,
+int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
+        RunState& state, const std::string& argument, CommentMode mode = CommentMode::kMarked,
         Keep keep = Keep::kBackup);
 
 }  // namespace strip

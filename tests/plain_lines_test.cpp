@@ -15,6 +15,7 @@
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
+#include "strip/piece_workers.h"
 #include "support/temp_dir.h"
 
 namespace strip {
@@ -309,43 +310,53 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "Y = 2                                                                      ' c\n",
       "  REM x\n", "X: REM y\n", "20 REM z\n", "30 '\n"};
   constexpr unsigned kKinds = std::size(kinds);
-  std::string text;
-  int64_t marked_dropped = 0;  // by the default rule
-  for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
-    const std::string kind = i % kKinds == 8 ? std::string("N\0U\r\n", 6) : kinds[i % kKinds];
-    text += kind;
-    if (kind == "  ' c\r\n" || kind == "100 ' n\r\n" || kind == std::string(70, ' ') + "' c\r\n" ||
-        kind == "  ' c\n" || kind == "100 ' n\n")
-      ++marked_dropped;
-    if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
-  }
-  TempDir dir;
-  WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
-  for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
-    int64_t dropped = 0, cut = 0;
-    const std::string expected = LineByLine(text, mode, dropped, cut);
-    platform::DosNames names;
-    platform::ChannelTable channels(names);
-    const platform::Directory directory(names, dir / "in.bas");
-    channels.OpenInput(1, directory, "in.bas");
-    std::remove((dir / "out").c_str());
-    platform::WorkFile out(channels, directory, "out");
-    out.Keep();
-    channels.AttachOutput(2, out.fd());
-    LineReader reader(channels[1]);
-    CountSteps steps;
-    const LineCounts counts = FilterLines(reader, channels[2], steps, mode);
-    channels.CloseAll();
-    EXPECT_TRUE(ReadFile(dir / "out") == expected);
-    if (mode == CommentMode::kMarked) {
-      EXPECT_EQ(dropped, marked_dropped);
+  // With the unusual lines (NUL, a lone CR) and without, which leave the
+  // loop for the line rule, and so cut the pieces of a buffer short.
+  for (const bool unusual : {true, false}) {
+    std::string text;
+    int64_t marked_dropped = 0;  // by the default rule
+    for (unsigned i = 0; text.size() < 300000; i = i * 7 + 3) {
+      const std::string kind = i % kKinds == 8 ? std::string("N\0U\r\n", 6) : kinds[i % kKinds];
+      if (!unusual && (i % kKinds == 7 || i % kKinds == 8)) continue;
+      text += kind;
+      if (kind == "  ' c\r\n" || kind == "100 ' n\r\n" ||
+          kind == std::string(70, ' ') + "' c\r\n" || kind == "  ' c\n" || kind == "100 ' n\n")
+        ++marked_dropped;
+      if (i % 997 == 0) text += std::string(5000 + i % 3000, 'z') + "\r\n";
     }
-    EXPECT_GT(dropped, 0);
-    EXPECT_EQ(steps.dropped, dropped);
-    EXPECT_EQ(counts.dropped, dropped);
-    EXPECT_GT(cut, 0);
-    EXPECT_EQ(counts.cut, cut);
-    EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+    TempDir dir;
+    WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
+    // All on this thread, on helpers in the pieces a run makes, and in many
+    // small pieces.
+    PieceWorkers serial, helpers(3), small_pieces(3, 1, 700);
+    for (PieceWorkers* pieces : {&serial, &helpers, &small_pieces}) {
+      for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
+        int64_t dropped = 0, cut = 0;
+        const std::string expected = LineByLine(text, mode, dropped, cut);
+        platform::DosNames names;
+        platform::ChannelTable channels(names);
+        const platform::Directory directory(names, dir / "in.bas");
+        channels.OpenInput(1, directory, "in.bas");
+        std::remove((dir / "out").c_str());
+        platform::WorkFile out(channels, directory, "out");
+        out.Keep();
+        channels.AttachOutput(2, out.fd());
+        LineReader reader(channels[1]);
+        CountSteps steps;
+        const LineCounts counts = FilterLines(reader, channels[2], steps, mode, *pieces);
+        channels.CloseAll();
+        EXPECT_TRUE(ReadFile(dir / "out") == expected) << unusual;
+        if (mode == CommentMode::kMarked) {
+          EXPECT_EQ(dropped, marked_dropped);
+        }
+        EXPECT_GT(dropped, 0);
+        EXPECT_EQ(steps.dropped, dropped);
+        EXPECT_EQ(counts.dropped, dropped);
+        EXPECT_GT(cut, 0);
+        EXPECT_EQ(counts.cut, cut);
+        EXPECT_EQ(reader.consumed(), static_cast<int64_t>(text.size()));
+      }
+    }
   }
 }
 
