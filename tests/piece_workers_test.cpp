@@ -63,8 +63,7 @@ TEST(PieceWorkers, PartsJoinedAreTheClassesOfTheWhole) {
       for (const bool with_rems : {false, true}) {
         for (uint32_t seed = 1; seed <= 20; ++seed) {
           const std::string text = MixedText(split.size, seed);
-          std::vector<char> buffer(128 + text.size() + 128, '"');
-          text.copy(buffer.data() + 128, text.size());
+          const std::string buffer = std::string(128, '"') + text + std::string(128, '"');
           const char* data = buffer.data() + 128;
           std::vector<ByteClasses> whole(ClassBlocks(text.size()));
           ClassifyOn(path, data, text.size(), whole.data(), with_rems);
@@ -93,8 +92,7 @@ TEST(PieceWorkers, ClassifiesAsClassifyDoes) {
   for (PieceWorkers* pieces : {&helpers, &small_pieces}) {
     for (const size_t size : {size_t{100}, size_t{70000}, size_t{256 * 1024}}) {
       const std::string text = MixedText(size, static_cast<uint32_t>(size));
-      std::vector<char> buffer(128 + text.size() + 128, ' ');
-      text.copy(buffer.data() + 128, text.size());
+      const std::string buffer = std::string(128, ' ') + text + std::string(128, ' ');
       std::vector<ByteClasses> whole(ClassBlocks(size)), split(ClassBlocks(size));
       Classify(buffer.data() + 128, size, whole.data(), true);
       pieces->Classify(buffer.data() + 128, size, split.data(), true);
