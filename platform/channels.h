@@ -18,6 +18,7 @@
 #include "platform/dos_name.h"
 #include "platform/failure_number.h"
 #include "platform/io_worker.h"
+#include "platform/line_copy.h"
 
 namespace platform {
 
@@ -93,14 +94,7 @@ class Channel {
       Write(std::string_view(end, end_size));
       return;
     }
-    char* to = buffer_.data() + end_;
-    size_t at = 0;
-    do {
-      std::memcpy(to + at, from + at, 64);
-      at += 64;
-    } while (at < size);
-    to[size] = end[0];
-    to[size + 1] = end[1];
+    CopyLines(buffer_.data() + end_, from, size, end);
     end_ += size + end_size;
   }
 
@@ -198,7 +192,7 @@ class Channel {
   bool HaveSpare() noexcept;
 
   // Room a piece of WriteFromInput may need past its size.
-  static constexpr size_t kPieceSlack = 64 + 2;
+  static constexpr size_t kPieceSlack = kLineCopySlack;
 
   ChannelMode mode_ = ChannelMode::kClosed;
   int fd_ = -1;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "platform/line_copy.h"
 
 namespace strip {
 
@@ -28,14 +29,7 @@ class alignas(64) PieceText {
   // bytes (0 to 2) at end.
   void WriteFromInput(const char* from, size_t size, const char* end, size_t end_size) {
     if (size + kSlack > buffer_.size() - end_) Grow(size + kSlack);
-    char* to = buffer_.data() + end_;
-    size_t at = 0;
-    do {
-      std::memcpy(to + at, from + at, 64);
-      at += 64;
-    } while (at < size);
-    to[size] = end[0];
-    to[size + 1] = end[1];
+    platform::CopyLines(buffer_.data() + end_, from, size, end);
     end_ += size + end_size;
   }
   // Writes line, then its end (CR LF or LF).
@@ -51,7 +45,7 @@ class alignas(64) PieceText {
 
  private:
   // Room a write may need past its size.
-  static constexpr size_t kSlack = 64 + 2;
+  static constexpr size_t kSlack = platform::kLineCopySlack;
 
   // Makes room for more bytes after the text. Throws std::bad_alloc.
   void Grow(size_t more) { buffer_.resize(end_ + more + buffer_.size()); }
