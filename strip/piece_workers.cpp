@@ -35,12 +35,23 @@ T AwaitChange(const std::atomic<T>& value, T seen) {
 }  // namespace
 
 // What the caller and the helpers share: the pieces of the buffer at hand.
-// The caller sets task, work, pieces and takers before it raises generation
-// and changes none until every helper has reported that generation done.
-// Taker t does the pieces [t * pieces / takers, (t + 1) * pieces / takers),
-// the caller being taker 0: whichever part a thread classifies it also
-// filters, and finds in its own cache.
+// Each taker (the caller is taker 0) has a run of pieces of its own, so that
+// whichever part a thread classifies it also filters and finds in its own
+// cache; a taker done with its run takes pieces of the others' runs, so a
+// helper that is slow to wake holds nobody up. A run's word holds the
+// buffer's generation, the run's end and its next piece: a piece is taken
+// only in the generation its taker was woken for, so a helper woken late
+// takes none of the next buffer's before it has seen that buffer's start.
+// The caller sets task, work and pieces before it raises generation and
+// changes none until every piece is finished.
 struct PieceWorkers::Shared {
+  struct alignas(64) Run {
+    std::atomic<uint64_t> word{0};
+  };
+  static uint64_t Word(uint32_t generation, size_t first, size_t end) {
+    return uint64_t{generation} << 32 | end << 16 | first;
+  }
+
   // Each counter on a cache line of its own: the waiters poll them while
   // the others change.
   alignas(64) std::atomic<uint32_t> generation{0};
@@ -48,34 +59,51 @@ struct PieceWorkers::Shared {
   Task task = nullptr;
   void* work = nullptr;
   size_t pieces = 0;
-  size_t takers = 1;
-  alignas(64) std::atomic<size_t> finished{0};     // helpers done with this generation
+  size_t takers = 1;  // set before the first buffer, then the same
+  std::array<Run, kMostHelpers + 1> runs;
+  alignas(64) std::atomic<size_t> finished{0};     // pieces done but piece 0
   alignas(64) std::atomic<uint32_t> finishing{0};  // raised when the last is done
   std::array<std::exception_ptr, kMostPieces> errors;
 
-  // Does the pieces of taker.
-  void TakePieces(size_t taker) {
-    const size_t end = (taker + 1) * pieces / takers;
-    for (size_t piece = taker * pieces / takers; piece < end; ++piece) {
-      try {
-        task(work, piece);
-      } catch (...) {
-        errors[piece] = std::current_exception();
+  // Returns the next piece of run in generation now and takes it, or
+  // kMostPieces when none is left.
+  static size_t Take(Run& run, uint32_t now) {
+    uint64_t word = run.word.load(std::memory_order_acquire);
+    for (;;) {
+      const size_t next = word & 0xffff;
+      if (word >> 32 != now || next >= (word >> 16 & 0xffff)) return kMostPieces;
+      if (run.word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+        return next;
+    }
+  }
+
+  // Does the pieces of taker's run in generation now, then those left of
+  // the others'.
+  void TakePieces(size_t taker, uint32_t now) {
+    for (size_t k = 0; k < takers; ++k) {
+      Run& run = runs[(taker + k) % takers];
+      for (size_t piece; (piece = Take(run, now)) < kMostPieces;) {
+        try {
+          task(work, piece);
+        } catch (...) {
+          errors[piece] = std::current_exception();
+        }
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces - 1) {
+          finishing.fetch_add(1, std::memory_order_release);
+          finishing.notify_one();
+        }
       }
     }
   }
 
-  // The loop of helper taker: its pieces of each buffer until told to stop.
+  // The loop of helper taker: pieces of each buffer until told to stop.
   void Serve(size_t taker) {
     uint32_t seen = 0;
     for (;;) {
       seen = AwaitChange(generation, seen);
       if (stopping.load(std::memory_order_acquire)) return;
-      TakePieces(taker);
-      if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == takers - 1) {
-        finishing.fetch_add(1, std::memory_order_release);
-        finishing.notify_one();
-      }
+      TakePieces(taker, seen);
     }
   }
 };
@@ -109,24 +137,41 @@ size_t PieceWorkers::PiecesFor(size_t bytes) {
     }
     threads_.push_back(std::move(thread));
   }
+  shared_->takers = threads_.size() + 1;
   if (threads_.empty()) return 1;
   return std::clamp<size_t>(bytes / piece_bytes_, 1, kMostPieces);
 }
 
 void PieceWorkers::Run(size_t pieces, Task task, void* work) {
+  if (pieces < 2) {
+    task(work, 0);
+    return;
+  }
   Shared& shared = *shared_;
   shared.task = task;
   shared.work = work;
   shared.pieces = pieces;
-  shared.takers = threads_.size() + 1;
   for (size_t i = 0; i < pieces; ++i) shared.errors[i] = nullptr;
   shared.finished.store(0, std::memory_order_relaxed);
   const uint32_t finishing = shared.finishing.load(std::memory_order_relaxed);
-  shared.generation.fetch_add(1, std::memory_order_release);
+  const uint32_t now = shared.generation.load(std::memory_order_relaxed) + 1;
+  // Piece 0 is the caller's: its run starts after it.
+  for (size_t taker = 0; taker < shared.takers; ++taker) {
+    const size_t first = std::max<size_t>(taker * pieces / shared.takers, 1);
+    const size_t end = (taker + 1) * pieces / shared.takers;
+    shared.runs[taker].word.store(Shared::Word(now, first, std::max(first, end)),
+                                  std::memory_order_relaxed);
+  }
+  shared.generation.store(now, std::memory_order_release);
   shared.generation.notify_all();
-  shared.TakePieces(0);
-  // The helpers read the buffer until each is done: nothing returns or
-  // throws before.
+  try {
+    task(work, 0);
+  } catch (...) {
+    shared.errors[0] = std::current_exception();
+  }
+  shared.TakePieces(0, now);
+  // The helpers read the buffer until every piece is done: nothing returns
+  // or throws before.
   AwaitChange(shared.finishing, finishing);
   for (size_t i = 0; i < pieces; ++i)
     if (shared.errors[i]) std::rethrow_exception(shared.errors[i]);
