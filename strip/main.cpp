@@ -213,7 +213,7 @@ int RunAll(const strip::CommandLine& line) {
   }
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
   // A large file's lines are filtered in pieces at once on the processors
-  // beside this thread and the text channels' helper.
+  // beside this thread and the text channels' two helpers.
   strip::PieceWorkers pieces(strip::PieceWorkers::HelpersFor(platform::UsableProcessors()));
   strip::BatchReport report(terminal, line.verbose, line.files.size());
   if (!strip::InPlace(line.delivery)) {

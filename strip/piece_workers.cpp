@@ -59,7 +59,7 @@ struct PieceWorkers::Shared {
   Task task = nullptr;
   void* work = nullptr;
   size_t pieces = 0;
-  size_t takers = 1;  // set before the first buffer, then the same
+  size_t takers = 1;  // set as the helpers start, before the first buffer
   std::array<Run, kMostHelpers + 1> runs;
   alignas(64) std::atomic<size_t> finished{0};     // pieces done but piece 0
   alignas(64) std::atomic<uint32_t> finishing{0};  // raised when the last is done
@@ -136,8 +136,9 @@ size_t PieceWorkers::PiecesFor(size_t bytes) {
       break;
     }
     threads_.push_back(std::move(thread));
+    // Read by the helpers only once a buffer is handed out.
+    shared_->takers = threads_.size() + 1;
   }
-  shared_->takers = threads_.size() + 1;
   if (threads_.empty()) return 1;
   return std::clamp<size_t>(bytes / piece_bytes_, 1, kMostPieces);
 }
