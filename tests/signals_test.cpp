@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,11 +63,13 @@ class LongRun {
   }
   // True once the run is in the middle of its work file, stopped there so
   // that it cannot end before the test has acted; Resume lets it go on.
+  // False when the run got past its work file before it could be stopped.
   bool ReachMiddle() {
     for (int ms = 0; ms < 30000 && child->Running(); ++ms) {
       if (SizeOf(dir / "temp.dat") > (4 << 20)) {
-        kill(child->pid(), SIGSTOP);
-        return child->Running();
+        // The run may have put its result in place between the look and the
+        // stop; then it is not in the middle any more.
+        return child->Stop() && SizeOf(dir / "temp.dat") > 0;
       }
       child->Pump(1);
     }
@@ -78,6 +81,17 @@ class LongRun {
   uint64_t digest = 0;
   std::unique_ptr<PtyChild> child;
 };
+
+// A long run made by make and stopped in the middle of its work file. A run
+// on a busy machine can finish before the test looks; it is then made again,
+// a few times. Null when none was caught.
+std::unique_ptr<LongRun> CaughtInTheMiddle(const std::function<std::unique_ptr<LongRun>()>& make) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::unique_ptr<LongRun> run = make();
+    if (run->child != nullptr && run->child->started() && run->ReachMiddle()) return run;
+  }
+  return nullptr;
+}
 
 TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
   struct Case {
@@ -94,9 +108,9 @@ TEST(Signals, EndingSignalsLeaveTheInputAndPutTheTerminalBack) {
       {"SIGUSR1", SIGUSR1, [](PtyChild& c) { kill(c.pid(), SIGUSR1); }},
   };
   for (const Case& c : cases) {
-    LongRun run;
-    ASSERT_TRUE(run.child->started());
-    ASSERT_TRUE(run.ReachMiddle()) << c.what << ": the run ended before the signal";
+    const auto caught = CaughtInTheMiddle([] { return std::make_unique<LongRun>(); });
+    ASSERT_TRUE(caught != nullptr) << c.what << ": the run ended before the signal";
+    LongRun& run = *caught;
     const bool hang_up = c.signal == SIGHUP && std::string(c.what) == "terminal hung up";
     if (!hang_up) {
       // The run turned echo and the quit and suspend keys off, and Ctrl-C
@@ -143,9 +157,10 @@ TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
   ASSERT_EQ(stat(master.c_str(), &before), 0);
   for (const int number : signals) {
     const std::string what = std::string(strsignal(number)) + " (" + std::to_string(number) + ")";
-    LongRun run(master, digest);
-    ASSERT_TRUE(run.child != nullptr && run.child->started()) << what;
-    ASSERT_TRUE(run.ReachMiddle()) << what << ": the run ended before the signal";
+    const auto caught =
+        CaughtInTheMiddle([&] { return std::make_unique<LongRun>(master, digest); });
+    ASSERT_TRUE(caught != nullptr) << what << ": the run ended before the signal";
+    LongRun& run = *caught;
     kill(run.child->pid(), number);
     run.Resume();
     EXPECT_EQ(run.child->Wait(30), 128 + number) << what;
@@ -164,9 +179,9 @@ TEST(Signals, EverySignalThatEndsTheProcessRemovesTheWorkFile) {
 }
 
 TEST(Signals, BreakKeysAndSigintHaveNoEffect) {
-  LongRun run;
-  ASSERT_TRUE(run.child->started());
-  ASSERT_TRUE(run.ReachMiddle()) << "the run ended before the keys";
+  const auto caught = CaughtInTheMiddle([] { return std::make_unique<LongRun>(); });
+  ASSERT_TRUE(caught != nullptr) << "the run ended before the keys";
+  LongRun& run = *caught;
   run.child->Type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\, Ctrl-Z
   kill(run.child->pid(), SIGINT);
   kill(run.child->pid(), SIGQUIT);
@@ -223,9 +238,9 @@ TEST(Signals, CtrlCStopsABatchAfterTheFileItCameIn) {
       {"sent, the only one", {"big.bas"}, false, 0, {}},
   };
   for (const Case& c : cases) {
-    LongRun run(c.files);
-    ASSERT_TRUE(run.child->started()) << c.what;
-    ASSERT_TRUE(run.ReachMiddle()) << c.what << ": the run ended before the Ctrl-C";
+    const auto caught = CaughtInTheMiddle([&] { return std::make_unique<LongRun>(c.files); });
+    ASSERT_TRUE(caught != nullptr) << c.what << ": the run ended before the Ctrl-C";
+    LongRun& run = *caught;
     if (c.typed)
       run.child->Type("\x03");
     else

@@ -333,6 +333,9 @@ class StoppableRun {
       ResetSignalsForChild();
       const rlimit limit{data_limit, data_limit};
       if (data_limit > 0) setrlimit(RLIMIT_DATA, &limit);
+      // Below the test's priority, so that a busy machine slows the run and
+      // not the test watching for its work file.
+      setpriority(PRIO_PROCESS, 0, 19);
       if (chdir(directory.c_str()) == 0) ExecKlovet({name});
       _exit(127);
     }
@@ -346,14 +349,17 @@ class StoppableRun {
     }
     if (output_ >= 0) close(output_);
   }
-  // Stops the run once its work file has bytes; false when it ended first.
+  // Stops the run once its work file has bytes; false when it got past its
+  // work file first.
   bool StopInTheMiddle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       if (StatOf(work_file_).st_size > 0) {
         kill(pid_, SIGSTOP);
         int raw;
-        return waitpid(pid_, &raw, WUNTRACED) == pid_ && WIFSTOPPED(raw);
+        if (waitpid(pid_, &raw, WUNTRACED) != pid_ || !WIFSTOPPED(raw)) return false;
+        // Still in the middle: the swap did not come between the look and the stop.
+        return StatOf(work_file_).st_size > 0;
       }
       int raw;
       if (waitpid(pid_, &raw, WNOHANG) == pid_) return false;

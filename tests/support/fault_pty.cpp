@@ -53,6 +53,17 @@ bool PtyChild::Running() {
   return !reaped_ && Reap() < 0;
 }
 
+bool PtyChild::Stop() {
+  if (reaped_) return false;
+  kill(pid_, SIGSTOP);
+  int raw = 0;
+  if (waitpid(pid_, &raw, WUNTRACED) != pid_) return false;
+  if (WIFSTOPPED(raw)) return true;
+  reaped_ = true;
+  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return false;
+}
+
 void PtyChild::HangUp() {
   close(master_);
   master_ = -1;

@@ -30,6 +30,9 @@ class PtyChild {
   void Type(std::string_view bytes);
   // True while the child has not ended.
   bool Running();
+  // Stops the child (SIGSTOP) and waits until every thread of it has stopped:
+  // true, or false when it ended first.
+  bool Stop();
   // Closes the terminal's master side: the child's terminal hangs up.
   void HangUp();
   // Pumps until the child ends: its exit status, or 128 + signal, or -1.
