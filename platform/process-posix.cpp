@@ -17,11 +17,14 @@ void PrepareProcess() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-std::tm LocalTimeNow() {
-  const time_t now = time(nullptr);
+std::tm LocalTime(time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   return local;
+}
+
+std::tm LocalTimeNow() {
+  return LocalTime(time(nullptr));
 }
 
 }  // namespace platform

@@ -66,11 +66,14 @@ void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-std::tm LocalTimeNow() {
-  const time_t now = time(nullptr);
+std::tm LocalTime(time_t when) {
   std::tm local{};
-  localtime_s(&local, &now);
+  localtime_s(&local, &when);
   return local;
+}
+
+std::tm LocalTimeNow() {
+  return LocalTime(time(nullptr));
 }
 
 }  // namespace platform

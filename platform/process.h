@@ -18,6 +18,9 @@ std::vector<std::string> CommandArguments(int argc, char** argv);
 // rather than the end of the process.
 void PrepareProcess();
 
+// Returns the local calendar time of a host time.
+std::tm LocalTime(time_t when);
+
 // Returns the local calendar time of now.
 std::tm LocalTimeNow();
 
