@@ -4,15 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <string>
 
 #include "platform/current_directory.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/drive_host.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
-#include "platform/free_counts.h"
 
 namespace platform {
 namespace {
@@ -20,11 +19,6 @@ namespace {
 constexpr uint8_t kDefaultDrive = 0;  // dl 0 in the drive requests
 constexpr uint8_t kDriveC = 3;
 constexpr uint8_t kCurrentDriveNumber = 2;  // 19h counts from 0 for A
-constexpr uint8_t kFirstHardDisk = 0x80;    // the BIOS unit behind drive C
-constexpr uint8_t kBiosBadCommand = 0x01;
-constexpr uint8_t kBiosNotReady = 0x80;
-constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
-constexpr uint64_t kMaxCount = 0xFFFF;
 
 bool IsHostDrive(uint8_t drive) {
   return drive == kDefaultDrive || drive == kDriveC;
@@ -58,21 +52,16 @@ bool DosDirectoryText(const std::string& host_path, std::string& text) {
   return true;
 }
 
-// The host directory whose file system holds the place ds:si names, or "."
-// (the current directory) when no place is named or it cannot be found.
-std::string FreeSpacePlace(DosMachine& machine, const Registers& r) {
-  std::string name;
-  if (r.ds == 0 || !machine.ReadAsciiz(r.ds, r.si, name) || name.empty()) return ".";
-  const HostName host = machine.names().Resolve(name);
+// The host directory whose file system holds the place DOS name names, or
+// "." (the current directory) when no place is named or it cannot be found.
+std::string FreeSpacePlace(DosNames& names, const std::string& name) {
+  if (name.empty()) return ".";
+  const HostName host = names.Resolve(name);
   if (host.error != 0) return ".";
   if (host.exists) return host.path;
   const size_t slash = host.path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : host.path.substr(0, slash);
-}
-
-uint16_t ChangeDirectoryError(int host_error) {
-  return host_error == EACCES || host_error == EPERM ? kDosAccessDenied : kDosPathNotFound;
 }
 
 uint64_t Saturated(uint64_t a, uint64_t b) {
@@ -82,39 +71,28 @@ uint64_t Saturated(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-void GetCurrentDrive(DosMachine&, Registers& r) {
-  r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | kCurrentDriveNumber);
+uint8_t CurrentDriveIndex() {
+  return kCurrentDriveNumber;
 }
 
 // The free space of the file system that holds the current directory, the
 // part of drive C that a relative name lands on. Drive C spans many file
-// systems: a name in ds:si (ds 0: none, as DOS's own request has it) picks
-// the place on the drive whose room is counted.
-void GetFreeSpace(DosMachine& machine, Registers& r) {
-  const uint8_t drive = LowByte(r.dx);
+// systems: a named place picks the one whose room is counted.
+bool FindDriveRoom(DosNames& names, uint8_t drive, const std::string& place, DriveRoom& room) {
   if (IsFloppyNumber(drive)) Fail(FailureNumber::kDiskNotReady);
   struct statvfs info;
-  if (!IsHostDrive(drive) || statvfs(FreeSpacePlace(machine, r).c_str(), &info) != 0) {
-    r.ax = kInvalidDriveAnswer;
-    return;
-  }
-  const FreeCounts counts = FillFreeCounts(Saturated(info.f_bavail, info.f_frsize));
-  const uint64_t cluster = counts.bytes_per_sector * counts.sectors_per_cluster;
-  const uint64_t total = Saturated(info.f_blocks, info.f_frsize) / cluster;
-  r.ax = static_cast<uint16_t>(counts.sectors_per_cluster);
-  r.bx = static_cast<uint16_t>(counts.clusters);
-  r.cx = static_cast<uint16_t>(counts.bytes_per_sector);
-  r.dx = static_cast<uint16_t>(total > kMaxCount ? kMaxCount : total);
+  if (!IsHostDrive(drive) || statvfs(FreeSpacePlace(names, place).c_str(), &info) != 0)
+    return false;
+  room = {Saturated(info.f_bavail, info.f_frsize), Saturated(info.f_blocks, info.f_frsize)};
+  return true;
 }
 
-void ChangeDirectory(DosMachine& machine, Registers& r) {
-  std::string name;
-  if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
-  const HostName host = machine.names().Resolve(name);
-  if (host.error != 0) return SetError(r, ChangeDirectoryError(host.error));
-  if (!host.exists) return SetError(r, kDosPathNotFound);
-  if (chdir(host.path.c_str()) != 0) return SetError(r, ChangeDirectoryError(errno));
-  ClearCarry(r);
+int ChangeHostDirectory(const std::string& path) {
+  return chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+uint16_t ChangeDirectoryError(int host_error) {
+  return host_error == EACCES || host_error == EPERM ? kDosAccessDenied : kDosPathNotFound;
 }
 
 // The DOS text of a drive's current directory; false, with the DOS error
@@ -129,15 +107,9 @@ bool CurrentDirectoryText(uint8_t drive, std::string& text, uint16_t& error) {
   return HostCurrentDirectory(host_path) && DosDirectoryText(host_path, text);
 }
 
-// al sectors on unit dl. The floppy units never hold a disk.
-void VerifySectors(DosMachine&, Registers& r) {
-  const uint8_t unit = LowByte(r.dx);
-  if (unit == kFirstHardDisk) {
-    r.ax = LowByte(r.ax);
-    return ClearCarry(r);
-  }
-  r.flags |= kCarryFlag;
-  r.ax = static_cast<uint16_t>((unit <= 1 ? kBiosNotReady : kBiosBadCommand) << 8);
+// The floppy units never hold a disk.
+bool FloppyReady(uint8_t) {
+  return false;
 }
 
 }  // namespace platform

@@ -5,9 +5,9 @@
 #include "platform/current_directory.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/drive_host.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
-#include "platform/free_counts.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
 
@@ -15,11 +15,6 @@ namespace platform {
 namespace {
 
 constexpr uint8_t kDefaultDrive = 0;  // dl 0 in the drive requests
-constexpr uint8_t kFirstHardDisk = 0x80;
-constexpr uint8_t kBiosBadCommand = 0x01;
-constexpr uint8_t kBiosNotReady = 0x80;
-constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;  // 36h: ax for no such drive
-constexpr uint64_t kMaxCount = 0xFFFF;
 
 std::wstring CurrentDirectoryW() {
   std::wstring path(MAX_PATH, L'\0');
@@ -79,57 +74,41 @@ std::string DirectoryOf(const std::string& path) {
   return last == std::string::npos ? std::string(".\\") : path.substr(0, last + 1);
 }
 
-uint16_t ChangeDirectoryError(DWORD error) {
-  return error == ERROR_ACCESS_DENIED ? kDosAccessDenied : kDosPathNotFound;
-}
-
 }  // namespace
 
-void GetCurrentDrive(DosMachine&, Registers& r) {
-  r.ax = static_cast<uint16_t>((r.ax & 0xFF00) |
-                               static_cast<uint8_t>(DriveNumber(CurrentLetter()) - 1));
+uint8_t CurrentDriveIndex() {
+  return static_cast<uint8_t>(DriveNumber(CurrentLetter()) - 1);
 }
 
-// The free space of the drive; a name in ds:si (ds 0: none) picks the
-// place on it whose room is counted, as a drive may hold mounted volumes.
-void GetFreeSpace(DosMachine& machine, Registers& r) {
-  const char letter = LetterOf(LowByte(r.dx));
-  if (!DriveExists(letter)) {
-    r.ax = kInvalidDriveAnswer;
-    return;
-  }
-  std::wstring place = {static_cast<wchar_t>(letter), L':', L'\\'};
-  std::string name;
-  if (r.ds != 0 && machine.ReadAsciiz(r.ds, r.si, name) && !name.empty()) {
-    const HostName host = machine.names().Resolve(name);
-    if (host.error == 0 && host.exists) place = Wide(DirectoryOf(host.path));
+// The free space of the drive; a named place picks the place on it whose
+// room is counted, as a drive may hold mounted volumes. A device that fails
+// on the way is DOS's critical error.
+bool FindDriveRoom(DosNames& names, uint8_t drive, const std::string& place, DriveRoom& room) {
+  const char letter = LetterOf(drive);
+  if (!DriveExists(letter)) return false;
+  std::wstring path = {static_cast<wchar_t>(letter), L':', L'\\'};
+  if (!place.empty()) {
+    const HostName host = names.Resolve(place);
+    if (host.error == 0 && host.exists) path = Wide(DirectoryOf(host.path));
   }
   ULARGE_INTEGER free_bytes, total_bytes;
-  if (!GetDiskFreeSpaceExW(place.c_str(), &free_bytes, &total_bytes, nullptr)) {
+  if (!GetDiskFreeSpaceExW(path.c_str(), &free_bytes, &total_bytes, nullptr)) {
     const DWORD error = GetLastError();
     if (IsDeviceFailure(static_cast<int>(error)))
       FailHost(static_cast<int>(error), HostStep::kOther);
-    r.ax = kInvalidDriveAnswer;
-    return;
+    return false;
   }
-  const FreeCounts counts = FillFreeCounts(free_bytes.QuadPart);
-  const uint64_t cluster = counts.bytes_per_sector * counts.sectors_per_cluster;
-  const uint64_t total = total_bytes.QuadPart / cluster;
-  r.ax = static_cast<uint16_t>(counts.sectors_per_cluster);
-  r.bx = static_cast<uint16_t>(counts.clusters);
-  r.cx = static_cast<uint16_t>(counts.bytes_per_sector);
-  r.dx = static_cast<uint16_t>(total > kMaxCount ? kMaxCount : total);
+  room = {free_bytes.QuadPart, total_bytes.QuadPart};
+  return true;
 }
 
-void ChangeDirectory(DosMachine& machine, Registers& r) {
-  std::string name;
-  if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
-  const HostName host = machine.names().Resolve(name);
-  if (host.error != 0) return SetError(r, ChangeDirectoryError(static_cast<DWORD>(host.error)));
-  if (!host.exists) return SetError(r, kDosPathNotFound);
-  if (!SetCurrentDirectoryW(Wide(host.path).c_str()))
-    return SetError(r, ChangeDirectoryError(GetLastError()));
-  ClearCarry(r);
+int ChangeHostDirectory(const std::string& path) {
+  return SetCurrentDirectoryW(Wide(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+uint16_t ChangeDirectoryError(int host_error) {
+  return static_cast<DWORD>(host_error) == ERROR_ACCESS_DENIED ? kDosAccessDenied
+                                                               : kDosPathNotFound;
 }
 
 // The DOS text of a drive's current directory, without the drive and its
@@ -147,24 +126,13 @@ bool CurrentDirectoryText(uint8_t drive, std::string& text, uint16_t& error) {
   return true;
 }
 
-// al sectors on unit dl: a floppy unit answers when its drive holds a
-// medium the host can read; the first hard disk always does.
-void VerifySectors(DosMachine&, Registers& r) {
-  const uint8_t unit = LowByte(r.dx);
-  bool ready = unit == kFirstHardDisk;
-  if (unit <= 1) {
-    const char letter = static_cast<char>('A' + unit);
-    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    DWORD sectors, bytes, free_clusters, clusters;
-    ready =
-        DriveExists(letter) && GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters);
-  }
-  if (ready) {
-    r.ax = LowByte(r.ax);
-    return ClearCarry(r);
-  }
-  r.flags |= kCarryFlag;
-  r.ax = static_cast<uint16_t>((unit <= 1 ? kBiosNotReady : kBiosBadCommand) << 8);
+// A floppy unit is ready when its drive holds a medium the host can read.
+bool FloppyReady(uint8_t unit) {
+  const char letter = static_cast<char>('A' + unit);
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  DWORD sectors, bytes, free_clusters, clusters;
+  return DriveExists(letter) &&
+         GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters);
 }
 
 }  // namespace platform
