@@ -16,14 +16,12 @@
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "platform/name_removal.h"
+#include "platform/work_file_name.h"
 
 namespace platform {
 namespace {
 
 using enum FailureNumber;
-
-// An entry that keeps vanishing while it is looked at is taken as existing.
-constexpr int kAttempts = 4;
 
 // The work file of the run in progress, for the ending signals' handler: plain
 // fields, written before `armed` is set and read only while it is.
@@ -51,9 +49,11 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// What the entry name in directory_fd is to a run: kNone once it has gone,
-// else the failure that refuses it.
-FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std::string& name) {
+}  // namespace
+
+FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& directory,
+                              const std::string& name) {
+  const int directory_fd = directory.fd();
   struct stat found;
   if (fstatat(directory_fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return kNone;
@@ -80,38 +80,23 @@ FailureNumber Refusal(const ChannelTable& channels, int directory_fd, const std:
   return refusal;
 }
 
-}  // namespace
-
 std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
                                    const std::string& dos_name) {
-  for (int attempt = 1;; ++attempt) {
-    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
-    if (!host.exists) return host.path;
-    const FailureNumber refusal = Refusal(channels, directory.fd(), host.path);
-    if (refusal != kNone) Fail(refusal);
-    if (attempt == kAttempts) Fail(kFileAlreadyExists);
-  }
+  return TakeWorkFileName(channels, directory, dos_name, "",
+                          [](const std::string&) { return true; });
 }
 
 WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
                    const std::string& dos_name, const std::string& host_name)
     : directory_fd_(directory.fd()) {
   AddSignalCleanup(RemoveOnSignal);
-  for (int attempt = 1;; ++attempt) {
-    const HostName host = attempt == 1 && !host_name.empty()
-                              ? HostName{host_name, false, 0}
-                              : directory.Find(dos_name, HostStep::kCreateWork);
-    name_ = host.path;
+  TakeWorkFileName(channels, directory, dos_name, host_name, [this](const std::string& name) {
+    name_ = name;
     if (name_.size() > NAME_MAX) FailHost(ENAMETOOLONG, HostStep::kCreateWork);
-    if (!host.exists) {
-      const int error = Create();
-      if (error == 0) return;
-      if (error != EEXIST) FailHost(error, HostStep::kCreateWork);
-    }
-    const FailureNumber refusal = Refusal(channels, directory_fd_, name_);
-    if (refusal != kNone) Fail(refusal);
-    if (attempt == kAttempts) Fail(kFileAlreadyExists);
-  }
+    const int error = Create();
+    if (error != 0 && error != EEXIST) FailHost(error, HostStep::kCreateWork);
+    return error == 0;
+  });
 }
 
 WorkFile::~WorkFile() {

@@ -11,14 +11,12 @@
 #include "platform/failure.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
+#include "platform/work_file_name.h"
 
 namespace platform {
 namespace {
 
 using enum FailureNumber;
-
-// An entry that keeps vanishing while it is looked at is taken as existing.
-constexpr int kAttempts = 4;
 
 // The work file of the run in progress, for the console's ending events.
 struct CleanupRecord {
@@ -44,10 +42,13 @@ bool MarkForDeletion(HANDLE handle, bool deleted) {
                                     sizeof disposition) != 0;
 }
 
-// What the entry at path is to a run: kNone once it has gone, else the
-// failure that refuses it. A live run's file is shared with no one and
-// marked for deletion, so a probe to read it is refused.
-FailureNumber Refusal(const ChannelTable& channels, const std::wstring& path) {
+}  // namespace
+
+// A live run's file is shared with no one and marked for deletion, so a
+// probe to read it is refused.
+FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& directory,
+                              const std::string& name) {
+  const std::wstring path = Wide(JoinPath(directory.path(), name));
   FileIdentity identity;
   const bool known = IdentityOfPath(path, identity);
   if (known && channels.HasOpen(identity.volume, identity.index)) return kFileAlreadyOpen;
@@ -65,39 +66,24 @@ FailureNumber Refusal(const ChannelTable& channels, const std::wstring& path) {
   return kFileAlreadyExists;
 }
 
-}  // namespace
-
 std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
                                    const std::string& dos_name) {
-  for (int attempt = 1;; ++attempt) {
-    const HostName host = directory.Find(dos_name, HostStep::kCreateWork);
-    if (!host.exists) return host.path;
-    const FailureNumber refusal = Refusal(channels, Wide(JoinPath(directory.path(), host.path)));
-    if (refusal != kNone) Fail(refusal);
-    if (attempt == kAttempts) Fail(kFileAlreadyExists);
-  }
+  return TakeWorkFileName(channels, directory, dos_name, "",
+                          [](const std::string&) { return true; });
 }
 
 WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
                    const std::string& dos_name, const std::string& host_name)
     : directory_fd_(directory.fd()) {
   AddSignalCleanup(RemoveOnSignal);
-  for (int attempt = 1;; ++attempt) {
-    const HostName host = attempt == 1 && !host_name.empty()
-                              ? HostName{host_name, false, 0}
-                              : directory.Find(dos_name, HostStep::kCreateWork);
-    name_ = host.path;
+  TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
+    name_ = name;
     path_ = JoinPath(directory.path(), name_);
-    if (!host.exists) {
-      const int error = Create();
-      if (error == 0) return;
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-        FailHost(error, HostStep::kCreateWork);
-    }
-    const FailureNumber refusal = Refusal(channels, Wide(path_));
-    if (refusal != kNone) Fail(refusal);
-    if (attempt == kAttempts) Fail(kFileAlreadyExists);
-  }
+    const int error = Create();
+    if (error != 0 && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+      FailHost(error, HostStep::kCreateWork);
+    return error == 0;
+  });
 }
 
 WorkFile::~WorkFile() {
