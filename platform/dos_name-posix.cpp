@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos_name_host.h"
 #include "platform/drive_letter.h"
 #include "platform/failure.h"
 
@@ -117,11 +118,6 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
   return found ? Match{best, 0} : Match{"", ENOENT};
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The name without its drive letter, and whether the drive exists; raises the
 // failure of a floppy drive. A drive part that is no letter is part of the name.
 struct NameOnDrive {
@@ -163,40 +159,38 @@ SavedCurrentDirectory::~SavedCurrentDirectory() {
   close(fd_);
 }
 
-HostName DosNames::Resolve(const std::string& dos_name) {
+NameStart StartOfName(const std::string& dos_name) {
   const NameOnDrive drive = WithoutDrive(dos_name);
-  if (!drive.known) return {"", false, ENOTDIR};
-  const std::string& rest = drive.rest;
-  if (rest.empty()) return {"", false, ENOENT};
-  std::string path = IsSeparator(rest[0]) ? "/" : "";
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string component = rest.substr(start, end - start);
-    const bool last = end >= rest.size();
-    start = end + 1;
-    if (component.empty()) {
-      if (last) break;
-      continue;
-    }
-    if (!path.empty() && !IsDirectory(path)) return {"", false, ENOTDIR};
-    if (component == "." || component == "..") {
-      path = Join(path, component);
-      if (last) return {path, true, 0};
-      continue;
-    }
-    const HostName found = NameIn(AT_FDCWD, path, MetDirectory(path), component);
-    if (found.error != 0) return found;
-    // A directory on the way must exist; only the last component may be new.
-    if (!last && !found.exists) return {"", false, ENOTDIR};
-    path = Join(path, found.path);
-    if (last) return {path, found.exists, 0};
-  }
-  // A name that ends with a separator names the directory itself.
-  const std::string directory = path.empty() ? std::string(".") : path;
-  const bool is_directory = IsDirectory(directory);
-  return {directory, is_directory, is_directory ? 0 : ENOTDIR};
+  if (!drive.known) return {"", "", ENOTDIR};
+  if (drive.rest.empty()) return {"", "", ENOENT};
+  return {IsSeparator(drive.rest[0]) ? "/" : "", drive.rest, 0};
+}
+
+std::string JoinHostPath(const std::string& dir, const std::string& name) {
+  return Join(dir, name);
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int NotDirectoryError(const std::string& path) {
+  return IsHostDirectory(path) ? 0 : ENOTDIR;
+}
+
+int MissingDirectoryError() {
+  return ENOTDIR;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  struct stat one, other;
+  return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+HostName DosNames::NameOnPath(const std::string& path, const std::string& component) {
+  return NameIn(AT_FDCWD, path, MetDirectory(path), component);
 }
 
 HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
@@ -206,17 +200,10 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
   return NameIn(dir_fd, "", MetDirectory(dir_path), component);
 }
 
-HostName DosNames::NameIn(int at, const std::string& dir, const std::string& met_dir,
-                          const std::string& component) {
+HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& component) {
   const Match match = FindInDirectory(listing_, at, dir, component);
-  const MetKey key(met_dir, DosUpper(component));
-  if (match.error == 0) {
-    met_.Note(key, match.name);
-    return {match.name, true, 0};
-  }
-  if (match.error != ENOENT) return {"", false, match.error};
-  const std::string* met = met_.Find(key);
-  return {met != nullptr ? *met : DosLower(component), false, 0};
+  if (match.error == ENOENT) return {"", false, 0};
+  return {match.name, match.error == 0, match.error};
 }
 
 void DosNames::KeepListings(bool keep) {
@@ -224,14 +211,6 @@ void DosNames::KeepListings(bool keep) {
     listing_.reset();
   else if (!listing_)
     listing_.emplace();
-}
-
-bool DosNames::SameFile(const std::string& a, const std::string& b) {
-  const HostName first = Resolve(a), second = Resolve(b);
-  if (first.error != 0 || !first.exists || second.error != 0 || !second.exists) return false;
-  struct stat one, other;
-  return stat(first.path.c_str(), &one) == 0 && stat(second.path.c_str(), &other) == 0 &&
-         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/dos_name_host.h"
 #include "platform/drive_letter.h"
 #include "platform/host-win32.h"
 
@@ -52,12 +53,6 @@ HostName Look(const std::string& path, const std::string& spelling) {
   return {"", false, static_cast<int>(error)};
 }
 
-bool IsDirectory(const std::string& path) {
-  DWORD error;
-  const DWORD attributes = AttributesOf(path, error);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The directory that the met names of a host path are kept under: the
 // whole path, so that a name met in one current directory never spells a
 // new name in another. Unchanged when it cannot be told.
@@ -86,44 +81,48 @@ SavedCurrentDirectory::~SavedCurrentDirectory() {
   _close(fd_);
 }
 
-HostName DosNames::Resolve(const std::string& dos_name) {
+// A drive letter stays in the path; a name without one starts in the
+// current directory of the current drive.
+NameStart StartOfName(const std::string& dos_name) {
   const DrivePart drive = SplitDrive(dos_name);
   const bool lettered = IsDriveLetter(drive.letter);
   const std::string rest(lettered ? drive.rest : std::string_view(dos_name));
   std::string path = lettered ? std::string{drive.letter, ':'} : std::string();
-  if (rest.empty()) return {"", false, ERROR_FILE_NOT_FOUND};
+  if (rest.empty()) return {"", "", ERROR_FILE_NOT_FOUND};
   if (IsSeparator(rest[0])) path += '\\';
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string component = rest.substr(start, end - start);
-    const bool last = end >= rest.size();
-    start = end + 1;
-    if (component.empty()) {
-      if (last) break;
-      continue;
-    }
-    if (!path.empty() && path.back() != ':' && !IsDirectory(path)) {
-      DWORD error;
-      AttributesOf(path, error);
-      if (error != 0 && !Missing(error)) return {"", false, static_cast<int>(error)};
-      return {"", false, ERROR_PATH_NOT_FOUND};
-    }
-    if (component == "." || component == "..") {
-      path = JoinPath(path, component);
-      if (last) return {path, true, 0};
-      continue;
-    }
-    const HostName found = NameIn(-1, path, MetDirectory(path), component);
-    if (found.error != 0) return found;
-    if (!last && !found.exists) return {"", false, ERROR_PATH_NOT_FOUND};
-    path = JoinPath(path, found.path);
-    if (last) return {path, found.exists, 0};
-  }
-  const std::string directory = path.empty() ? std::string(".") : path;
-  const bool is_directory = IsDirectory(directory);
-  return {directory, is_directory, is_directory ? 0 : ERROR_PATH_NOT_FOUND};
+  return {path, rest, 0};
+}
+
+std::string JoinHostPath(const std::string& dir, const std::string& name) {
+  return JoinPath(dir, name);
+}
+
+bool IsHostDirectory(const std::string& path) {
+  DWORD error;
+  const DWORD attributes = AttributesOf(path, error);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A drive alone ("C:") is taken as its current directory.
+int NotDirectoryError(const std::string& path) {
+  if (path.back() == ':' || IsHostDirectory(path)) return 0;
+  DWORD error;
+  AttributesOf(path, error);
+  if (error != 0 && !Missing(error)) return static_cast<int>(error);
+  return ERROR_PATH_NOT_FOUND;
+}
+
+int MissingDirectoryError() {
+  return ERROR_PATH_NOT_FOUND;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  FileIdentity one, other;
+  return IdentityOfPath(Wide(a), one) && IdentityOfPath(Wide(b), other) && one == other;
+}
+
+HostName DosNames::NameOnPath(const std::string& path, const std::string& component) {
+  return NameIn(-1, path, MetDirectory(path), component);
 }
 
 HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string& component) {
@@ -134,29 +133,12 @@ HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string
 
 // The host finds the entry without regard to case; the spelling given is
 // handed to it.
-HostName DosNames::NameIn(int, const std::string& dir, const std::string& met_dir,
-                          const std::string& component) {
-  const HostName look = Look(JoinPath(dir, component), component);
-  const MetNames::Key key(met_dir, DosUpper(component));
-  if (look.error != 0) return look;
-  if (look.exists) {
-    met_.Note(key, look.path);
-    return look;
-  }
-  const std::string* met = met_.Find(key);
-  return {met != nullptr ? *met : DosLower(component), false, 0};
+HostName DosNames::FindEntry(int, const std::string& dir, const std::string& component) {
+  return Look(JoinPath(dir, component), component);
 }
 
 void DosNames::KeepListings(bool) {
   // The host answers a look for a missing name without a scan.
-}
-
-bool DosNames::SameFile(const std::string& a, const std::string& b) {
-  const HostName first = Resolve(a), second = Resolve(b);
-  if (first.error != 0 || !first.exists || second.error != 0 || !second.exists) return false;
-  FileIdentity one, other;
-  return IdentityOfPath(Wide(first.path), one) && IdentityOfPath(Wide(second.path), other) &&
-         one == other;
 }
 
 }  // namespace platform

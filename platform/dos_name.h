@@ -76,6 +76,13 @@ class DosNames {
   // before, else its lower-case form.
   HostName NameIn(int at, const std::string& dir, const std::string& met_dir,
                   const std::string& component);
+  // Returns the host name of component in the directory at host path (""
+  // for the current one), as Resolve meets it on the way.
+  HostName NameOnPath(const std::string& path, const std::string& component);
+  // Returns the entry of component in dir (a path from the directory open as
+  // at): its host name and exists, none (exists false), or the error of a
+  // directory that could not be read.
+  HostName FindEntry(int at, const std::string& dir, const std::string& component);
 
   MetNames met_;
   std::optional<DirectoryListing> listing_;
