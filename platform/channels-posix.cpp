@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/channel_host.h"
 #include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -21,12 +22,6 @@ namespace platform {
 namespace {
 
 using enum FailureNumber;
-
-HostName ResolveOrFail(DosNames& names, const std::string& dos_name, HostStep step) {
-  HostName host = names.Resolve(dos_name);
-  if (host.error != 0) FailHost(host.error, step);
-  return host;
-}
 
 struct stat StatOrFail(int fd, HostStep step) {
   struct stat info;
@@ -91,12 +86,6 @@ int OpenExistingBinary(const std::string& path, const struct stat& info, bool& w
 
 }  // namespace
 
-size_t Channel::ReadAt(char* into, size_t count) {
-  size_t done = 0;
-  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
-  return done;
-}
-
 FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
   done = 0;
   while (done < count) {
@@ -108,10 +97,6 @@ FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
     position_ += got;
   }
   return kNone;
-}
-
-void Channel::WriteAt(const char* from, size_t count) {
-  if (const FailureNumber failure = TryWriteAt(from, count); failure != kNone) Fail(failure);
 }
 
 FailureNumber Channel::TryWriteAt(const char* from, size_t count) {
@@ -263,10 +248,8 @@ FailureNumber ChannelTable::CloseDescriptor(int fd) {
   return kNone;
 }
 
-void KillFile(DosNames& names, const std::string& dos_name) {
-  const HostName host = ResolveOrFail(names, dos_name, HostStep::kOther);
-  if (!host.exists) Fail(kFileNotFound);
-  if (unlink(host.path.c_str()) != 0) FailHost(errno, HostStep::kOther);
+int RemoveHostFile(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace platform

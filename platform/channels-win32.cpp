@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/channel_host.h"
 #include "platform/directory.h"
 #include "platform/dos_name.h"
 #include "platform/failure.h"
@@ -27,12 +28,6 @@ using enum FailureNumber;
 
 [[noreturn]] void FailLast(HostStep step) {
   FailHost(static_cast<int>(GetLastError()), step);
-}
-
-HostName ResolveOrFail(DosNames& names, const std::string& dos_name, HostStep step) {
-  HostName host = names.Resolve(dos_name);
-  if (host.error != 0) FailHost(host.error, step);
-  return host;
 }
 
 BY_HANDLE_FILE_INFORMATION DescribeOrFail(HANDLE handle, HostStep step) {
@@ -95,12 +90,6 @@ HANDLE OpenExistingBinary(const std::wstring& path, bool& writable, bool& readab
 
 }  // namespace
 
-size_t Channel::ReadAt(char* into, size_t count) {
-  size_t done = 0;
-  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
-  return done;
-}
-
 FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
   done = 0;
   while (done < count) {
@@ -117,10 +106,6 @@ FailureNumber Channel::TryReadAt(char* into, size_t count, size_t& done) {
     position_ += got;
   }
   return kNone;
-}
-
-void Channel::WriteAt(const char* from, size_t count) {
-  if (const FailureNumber failure = TryWriteAt(from, count); failure != kNone) Fail(failure);
 }
 
 FailureNumber Channel::TryWriteAt(const char* from, size_t count) {
@@ -300,10 +285,8 @@ FailureNumber ChannelTable::CloseDescriptor(int fd) {
   return _close(fd) != 0 ? kDeviceIoError : kNone;
 }
 
-void KillFile(DosNames& names, const std::string& dos_name) {
-  const HostName host = ResolveOrFail(names, dos_name, HostStep::kOther);
-  if (!host.exists) Fail(kFileNotFound);
-  if (!DeleteFileW(Wide(host.path).c_str())) FailLast(HostStep::kOther);
+int RemoveHostFile(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The channels' buffering, shared by every host: refills and read-ahead,
-// write-behind, and the table's numbers and closing.
+// write-behind, binary reads and writes that raise their refusal, the
+// table's numbers and closing, and the deletion of a file.
 #include "platform/channels.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/channel_host.h"
 #include "platform/directory.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
@@ -198,6 +200,16 @@ void ChannelTable::AttachComparison(int number, int compared_fd) {
   channel.CompareWith(compared_fd);
 }
 
+size_t Channel::ReadAt(char* into, size_t count) {
+  size_t done = 0;
+  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
+  return done;
+}
+
+void Channel::WriteAt(const char* from, size_t count) {
+  if (const FailureNumber failure = TryWriteAt(from, count); failure != kNone) Fail(failure);
+}
+
 Channel& ChannelTable::operator[](int number) {
   if (number < 1 || number > kChannels) Fail(kBadFileNumber);
   return channels_[number];
@@ -250,6 +262,18 @@ FailureNumber ChannelTable::TryClose(int number) {
     if (failure == kNone) failure = closing;
   }
   return failure;
+}
+
+HostName ResolveOrFail(DosNames& names, const std::string& dos_name, HostStep step) {
+  HostName host = names.Resolve(dos_name);
+  if (host.error != 0) FailHost(host.error, step);
+  return host;
+}
+
+void KillFile(DosNames& names, const std::string& dos_name) {
+  const HostName host = ResolveOrFail(names, dos_name, HostStep::kOther);
+  if (!host.exists) Fail(kFileNotFound);
+  if (const int error = RemoveHostFile(host.path)) FailHost(error, HostStep::kOther);
 }
 
 }  // namespace platform
