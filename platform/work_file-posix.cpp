@@ -16,7 +16,6 @@
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "platform/name_removal.h"
-#include "platform/work_file_name.h"
 
 namespace platform {
 namespace {
@@ -33,11 +32,6 @@ struct SignalRecord {
   ino_t inode;
 };
 SignalRecord signal_record;
-
-void RemoveOnSignal() noexcept {
-  const SignalRecord& r = signal_record;
-  if (r.armed) RemoveIfNames(r.directory_fd, r.name, r.device, r.inode);
-}
 
 void Disarm() noexcept {
   signal_record.armed = 0;
@@ -80,23 +74,13 @@ FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& dir
   return refusal;
 }
 
-std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                                   const std::string& dos_name) {
-  return TakeWorkFileName(channels, directory, dos_name, "",
-                          [](const std::string&) { return true; });
+bool IsNameTaken(int host_error) {
+  return host_error == EEXIST;
 }
 
-WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
-                   const std::string& dos_name, const std::string& host_name)
-    : directory_fd_(directory.fd()) {
-  AddSignalCleanup(RemoveOnSignal);
-  TakeWorkFileName(channels, directory, dos_name, host_name, [this](const std::string& name) {
-    name_ = name;
-    if (name_.size() > NAME_MAX) FailHost(ENAMETOOLONG, HostStep::kCreateWork);
-    const int error = Create();
-    if (error != 0 && error != EEXIST) FailHost(error, HostStep::kCreateWork);
-    return error == 0;
-  });
+void RemoveWorkFileOnSignal() noexcept {
+  const SignalRecord& r = signal_record;
+  if (r.armed) RemoveIfNames(r.directory_fd, r.name, r.device, r.inode);
 }
 
 WorkFile::~WorkFile() {
@@ -132,7 +116,9 @@ void WorkFile::Keep() noexcept {
 // An unnamed file first, locked and then linked under the name, so that no
 // other run ever finds the name unlocked; where the file system has no
 // unnamed files, an exclusive create under the name.
-int WorkFile::Create() {
+int WorkFile::Create(const Directory&, const std::string& name) {
+  name_ = name;
+  if (name_.size() > NAME_MAX) return ENAMETOOLONG;
   const int fd = openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return NoUnnamedFiles(errno) ? CreateNamed() : errno;
   if (const int error = Adopt(fd); error != 0) return error;

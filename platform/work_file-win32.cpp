@@ -11,7 +11,6 @@
 #include "platform/failure.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
-#include "platform/work_file_name.h"
 
 namespace platform {
 namespace {
@@ -29,10 +28,6 @@ CleanupRecord cleanup_record;
 void RemoveIfNamed(const std::wstring& path, const FileIdentity& identity) noexcept {
   FileIdentity now;
   if (IdentityOfPath(path, now) && now == identity) DeleteFileW(path.c_str());
-}
-
-void RemoveOnSignal() noexcept {
-  if (cleanup_record.armed) RemoveIfNamed(cleanup_record.path, cleanup_record.identity);
 }
 
 bool MarkForDeletion(HANDLE handle, bool deleted) {
@@ -66,24 +61,12 @@ FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& dir
   return kFileAlreadyExists;
 }
 
-std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                                   const std::string& dos_name) {
-  return TakeWorkFileName(channels, directory, dos_name, "",
-                          [](const std::string&) { return true; });
+bool IsNameTaken(int host_error) {
+  return host_error == ERROR_FILE_EXISTS || host_error == ERROR_ALREADY_EXISTS;
 }
 
-WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
-                   const std::string& dos_name, const std::string& host_name)
-    : directory_fd_(directory.fd()) {
-  AddSignalCleanup(RemoveOnSignal);
-  TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
-    name_ = name;
-    path_ = JoinPath(directory.path(), name_);
-    const int error = Create();
-    if (error != 0 && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-      FailHost(error, HostStep::kCreateWork);
-    return error == 0;
-  });
+void RemoveWorkFileOnSignal() noexcept {
+  if (cleanup_record.armed) RemoveIfNamed(cleanup_record.path, cleanup_record.identity);
 }
 
 WorkFile::~WorkFile() {
@@ -124,7 +107,9 @@ void WorkFile::Release() noexcept {
   fd_ = -1;
 }
 
-int WorkFile::Create() {
+int WorkFile::Create(const Directory& directory, const std::string& name) {
+  name_ = name;
+  path_ = JoinPath(directory.path(), name_);
   return CreateNamed();
 }
 

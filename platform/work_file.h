@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "platform/break_keys.h"
 #include "platform/channels.h"
 #include "platform/directory.h"
+#include "platform/work_file_name.h"
 
 namespace platform {
 
@@ -17,8 +19,11 @@ namespace platform {
 // names in directory, without making anything, so that a run refuses it
 // before it reads its input: throws that failure, else returns the host
 // name a new work file gets.
-std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                                   const std::string& dos_name);
+inline std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                          const std::string& dos_name) {
+  return TakeWorkFileName(channels, directory, dos_name, "",
+                          [](const std::string&) { return true; });
+}
 
 class WorkFile {
  public:
@@ -64,8 +69,9 @@ class WorkFile {
   void Release() noexcept;
 
  private:
-  // Creates the file under name_: 0, or the errno of the refusal.
-  int Create();
+  // Creates the file under host name in directory, which becomes name_: 0,
+  // or the host error of the refusal.
+  int Create(const Directory& directory, const std::string& name);
   int CreateNamed();
   // Takes fd as this run's file: locked, identified, known to the signal
   // cleanup. 0, or the errno of the refusal (fd is then closed).
@@ -79,5 +85,16 @@ class WorkFile {
   uint64_t inode_ = 0;
   bool kept_ = false;
 };
+
+inline WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
+                          const std::string& dos_name, const std::string& host_name)
+    : directory_fd_(directory.fd()) {
+  AddSignalCleanup(RemoveWorkFileOnSignal);
+  TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
+    const int error = Create(directory, name);
+    if (error != 0 && !IsNameTaken(error)) FailHost(error, HostStep::kCreateWork);
+    return error == 0;
+  });
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // What the two hosts' work files share: the looks at the work file's name,
 // where an entry that has it is refused, or looked at again when it has gone
-// meanwhile.
+// meanwhile, and the host calls they need.
 #pragma once
 
 #include <string>
@@ -20,6 +20,12 @@ constexpr int kWorkFileAttempts = 4;
 // gone, else the failure that refuses it. Each host has its own.
 FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& directory,
                               const std::string& name);
+
+// Returns whether a host error of a create means that an entry has the name.
+bool IsNameTaken(int host_error);
+
+// Removes the run's work file, for the ending signals; async-signal-safe.
+void RemoveWorkFileOnSignal() noexcept;
 
 // Looks up DOS name in directory, the first time taking first_name instead
 // when it is not empty, and hands each host name that has no entry to
