@@ -23,8 +23,4 @@ std::tm LocalTime(time_t when) {
   return local;
 }
 
-std::tm LocalTimeNow() {
-  return LocalTime(time(nullptr));
-}
-
 }  // namespace platform

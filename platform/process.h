@@ -22,6 +22,8 @@ void PrepareProcess();
 std::tm LocalTime(time_t when);
 
 // Returns the local calendar time of now.
-std::tm LocalTimeNow();
+inline std::tm LocalTimeNow() {
+  return LocalTime(time(nullptr));
+}
 
 }  // namespace platform
