@@ -4,7 +4,6 @@
 
 #include "dosproc/registers.h"
 #include "platform/channels.h"
-#include "platform/failure.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "strip/saved_format.h"
@@ -49,11 +48,6 @@ bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
   return true;
 }
 
-void RefuseSavedFormat(platform::Channel& input) {
-  if (SavedFormatOf(input.Peek()) != SavedFormat::kText)
-    platform::Fail(platform::FailureNumber::kBadFileMode);
-}
-
 // Filters channel kInput onto channel kTextOutput into stripped: the counts
 // and both sizes (standard input's by the bytes read).
 void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode mode,
@@ -62,9 +56,10 @@ void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode 
   const int64_t written_before = output.written();
   LineReader reader(channels[kInput]);
   NoSteps steps;
-  stripped.lines = FilterLines(reader, output, steps, mode, pieces);
-  stripped.size_before = std::max(channels[kInput].Status().size, reader.consumed());
-  stripped.size_after = output.written() - written_before;
+  FileCounts& counts = stripped.counts;
+  counts.lines = FilterLines(reader, output, steps, mode, pieces);
+  counts.size_before = std::max(channels[kInput].Status().size, reader.consumed());
+  counts.size_after = output.written() - written_before;
 }
 
 }  // namespace
@@ -78,7 +73,7 @@ Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
   else if (!OpenFile(channels, argument))
     return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput]);
+  RefuseSavedFormat(channels[kInput].Peek());
   Filter(channels, pieces, mode, stripped);
   channels.Close(kInput);
   return stripped;
@@ -90,7 +85,7 @@ Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput]);
+  RefuseSavedFormat(channels[kInput].Peek());
   channels.AttachComparison(kTextOutput, channels[kInput].fd());
   Filter(channels, pieces, mode, stripped);
   stripped.changes = !channels[kTextOutput].MatchesCompared();
