@@ -140,12 +140,6 @@ bool OnlyBlanksAndTabs(std::string_view code) {
   return SkipBlanks(code, 0) == code.size();
 }
 
-bool IsLineNumber(std::string_view code) {
-  const size_t digits = SkipBlanks(code, 0);
-  const size_t after = SkipDigits(code, digits);
-  return after > digits && SkipBlanks(code, after) == code.size();
-}
-
 namespace {
 
 // 0-based index where the statement holding line[at] begins: just after the
