@@ -19,26 +19,6 @@ struct NoSteps {
   void Dropped(int64_t) {}
 };
 
-// Closes the channels a run opened when a failure leaves it; the batch's
-// output stays open.
-class ClosedOnFailure {
- public:
-  ClosedOnFailure(platform::ChannelTable& channels, bool output)
-      : channels_(channels), output_(output), raised_before_(std::uncaught_exceptions()) {}
-  ~ClosedOnFailure() {
-    if (std::uncaught_exceptions() == raised_before_) return;
-    if (output_) channels_.CloseQuietly(kTextOutput);
-    channels_.CloseQuietly(kInput);
-  }
-  ClosedOnFailure(const ClosedOnFailure&) = delete;
-  ClosedOnFailure& operator=(const ClosedOnFailure&) = delete;
-
- private:
-  platform::ChannelTable& channels_;
-  bool output_;
-  int raised_before_;
-};
-
 // Opens the file argument names as channel kInput: false when there is none.
 // A program saved in binary is refused before any of it is filtered.
 bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
@@ -66,7 +46,8 @@ void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode 
 
 Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
                        const std::string& argument, bool standard_input, CommentMode mode) {
-  const ClosedOnFailure closed(channels, false);
+  // The batch's output stays open.
+  const platform::ChannelsClosedOnFailure closed(channels, {kInput});
   Stripped stripped;
   if (standard_input)
     channels.AttachStandardInput(kInput);
@@ -81,7 +62,7 @@ Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
 
 Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
                    const std::string& argument, CommentMode mode) {
-  const ClosedOnFailure closed(channels, true);
+  const platform::ChannelsClosedOnFailure closed(channels, {kTextOutput, kInput});
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
