@@ -7,23 +7,7 @@
 # The tool, its manual page, copyright file (the MIT licence) and changelog
 # form the component "tool"; the static libraries, their headers and the
 # package config form "development". The Debian package holds the tool only.
-include(GNUInstallDirs)
-include(CMakePackageConfigHelpers)
-
-set(KLOVET_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/klovet)
-set(KLOVET_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/klovet)
-
-# The public headers of the procedure library, relative to the source tree;
-# each keeps its folder under include/klovet/, so a consumer writes
-# #include "dosproc/drives.h" or #include <klovet/dosproc/drives.h>.
-set(KLOVET_PUBLIC_HEADERS
-    dosproc/copy_file.h
-    dosproc/drives.h
-    dosproc/registers.h
-    dosproc/segment_bytes.h
-    platform/failure.h
-    platform/failure_number.h
-    platform/registers.h)
+include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)
 
 # The manual page and the changelog compressed as Debian wants them; where
 # gzip is missing they are installed as they are.
@@ -51,27 +35,6 @@ install(FILES ${KLOVET_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPON
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME copyright COMPONENT tool)
 install(FILES ${KLOVET_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
-
-# The procedure library and the host layer under it.
-install(TARGETS dosproc platform EXPORT klovetTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${KLOVET_INCLUDE_DIR})
-foreach(header ${KLOVET_PUBLIC_HEADERS})
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${KLOVET_INCLUDE_DIR}/${folder}
-          COMPONENT development)
-endforeach()
-
-install(EXPORT klovetTargets NAMESPACE klovet:: FILE klovetTargets.cmake
-        DESTINATION ${KLOVET_CMAKE_DIR} COMPONENT development)
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/klovetConfig.cmake.in
-                              ${PROJECT_BINARY_DIR}/klovetConfig.cmake
-                              INSTALL_DESTINATION ${KLOVET_CMAKE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/klovetConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/klovetConfig.cmake
-              ${PROJECT_BINARY_DIR}/klovetConfigVersion.cmake
-        DESTINATION ${KLOVET_CMAKE_DIR} COMPONENT development)
 
 # The Debian package: one package "klovet" with the tool and its manual page.
 set(CPACK_PACKAGE_NAME klovet)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -297,21 +298,33 @@ class ChannelTable {
   Channel channels_[kChannels + 1];
 };
 
-// Closes every channel of a table when its scope is left by a raised
-// failure, so that a failure leaves no file of the program open.
+// Closes every channel of a table, or only the channels given, in their
+// order, when its scope is left by a raised failure, so that a failure
+// leaves no file of the program open (or none the scope opened).
 class ChannelsClosedOnFailure {
  public:
   explicit ChannelsClosedOnFailure(ChannelTable& channels)
       : channels_(channels), raised_before_(std::uncaught_exceptions()) {}
+  template <size_t kGiven>
+  ChannelsClosedOnFailure(ChannelTable& channels, const int (&numbers)[kGiven])
+      : ChannelsClosedOnFailure(channels) {
+    static_assert(kGiven > 0 && kGiven <= kMostGiven);
+    for (const int number : numbers) numbers_[given_++] = number;
+  }
   ~ChannelsClosedOnFailure() {
-    if (std::uncaught_exceptions() > raised_before_) channels_.CloseAllQuietly();
+    if (std::uncaught_exceptions() <= raised_before_) return;
+    if (given_ == 0) channels_.CloseAllQuietly();
+    for (size_t i = 0; i < given_; ++i) channels_.CloseQuietly(numbers_[i]);
   }
   ChannelsClosedOnFailure(const ChannelsClosedOnFailure&) = delete;
   ChannelsClosedOnFailure& operator=(const ChannelsClosedOnFailure&) = delete;
 
  private:
+  static constexpr size_t kMostGiven = 4;
   ChannelTable& channels_;
   int raised_before_;
+  std::array<int, kMostGiven> numbers_{};
+  size_t given_ = 0;  // 0: every channel
 };
 
 // Deletes a file; throws kFileNotFound when there is none of that name.

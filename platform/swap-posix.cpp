@@ -148,12 +148,12 @@ void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
 // that name locked, as it does every work file of a live run. The
 // descriptor, or -1 where it cannot be locked at once (a symbolic link, a
 // lock another holds): the swap goes on the same way all the same.
-int LockInput(int directory_fd, const Backup& backup) {
-  const int fd = openat(directory_fd, backup.input_name.c_str(),
+int LockInput(int directory_fd, const std::string& input_name, const FileStatus& input) {
+  const int fd = openat(directory_fd, input_name.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !SameFile(backup.input, info)) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !SameFile(input, info)) {
     close(fd);
     return -1;
   }
@@ -182,7 +182,7 @@ class Closer {
 // is removed. False, with nothing done, where the file system cannot
 // exchange names.
 bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
-  const Closer lock(LockInput(directory_fd, backup));
+  const Closer lock(LockInput(directory_fd, backup.input_name, backup.input));
   const int error = Exchange(directory_fd, work.name(), backup.input_name);
   if (RenameUnsupported(error)) return false;
   if (error != 0) {
@@ -202,17 +202,6 @@ bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
   RemoveIfNames(directory_fd, work.name().c_str(), backup.entry_device, backup.entry_inode);
   return true;
 }
-
-// A descriptor closed when it goes out of scope (-1: none).
-struct HeldOpen {
-  explicit HeldOpen(int descriptor) : fd(descriptor) {}
-  ~HeldOpen() {
-    if (fd >= 0) close(fd);
-  }
-  HeldOpen(const HeldOpen&) = delete;
-  HeldOpen& operator=(const HeldOpen&) = delete;
-  int fd;
-};
 
 }  // namespace
 
@@ -271,37 +260,30 @@ void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup
 void PutInPlaceWithoutBackup(const Directory& directory, const std::string& input_dos,
                              const FileStatus& input, WorkFile& work) {
   const int at = directory.fd();
-  const HostName input_name = directory.Find(input_dos, HostStep::kRename);
-  const char* name = input_name.path.c_str();
-  const char* work_name = work.name().c_str();
+  const std::string name = directory.Find(input_dos, HostStep::kRename).path;
   if (!work.Named()) Fail(kPathFileAccessError);
-  if (const int error = StillNames(at, input_name.path, input, true); error != 0) FailLook(error);
+  if (const int error = StillNames(at, name, input, true); error != 0) FailLook(error);
   // Held, when it can be, so that another run finds the work file's name
   // locked while it holds the input; a lock someone else holds is no reason
   // to stop.
-  const HeldOpen lock(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (lock.fd >= 0) flock(lock.fd, LOCK_EX | LOCK_NB);
-  if (renameat2(at, work_name, at, name, RENAME_EXCHANGE) != 0) {
-    const int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) Fail(kPathFileAccessError);
+  const Closer lock(LockInput(at, name, input));
+  if (const int error = Exchange(at, work.name(), name); error != 0) {
+    if (RenameUnsupported(error)) Fail(kPathFileAccessError);
     FailHost(error, HostStep::kRename);
   }
   // Another file renamed to either name since the look: both names get back
   // what they held, and the run ends.
-  struct stat placed;
-  int error = fstatat(at, name, &placed, AT_SYMLINK_NOFOLLOW) != 0 ? errno
-              : work.Is(placed)                                    ? 0
-                                                                   : ESTALE;
-  if (error == 0) error = StillNames(at, work.name(), input, true);
-  if (error != 0) {
-    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
-    FailLook(error);
+  int look = LookForWork(at, name, work);
+  if (look == 0) look = StillNames(at, work.name(), input, true);
+  if (look != 0) {
+    Exchange(at, work.name(), name);
+    FailLook(look);
   }
   // The old file's name goes last; should that be refused, the input takes
   // its name back.
-  if (unlinkat(at, work_name, 0) != 0) {
-    error = errno;
-    renameat2(at, work_name, at, name, RENAME_EXCHANGE);
+  if (unlinkat(at, work.name().c_str(), 0) != 0) {
+    const int error = errno;
+    Exchange(at, work.name(), name);
     FailHost(error, HostStep::kRename);
   }
   work.Keep();

@@ -57,10 +57,11 @@ std::string FailureLine(const FileOutcome& outcome) {
 
 std::string VerboseLine(const FileOutcome& outcome) {
   if (outcome.result != FileResult::kStripped) return FailureLine(outcome);
-  const int64_t before = outcome.size_before, after = outcome.size_after;
+  const FileCounts& counts = outcome.counts;
+  const int64_t before = counts.size_before, after = counts.size_after;
   std::string line = "klovet: " + outcome.name + ": " +
-                     CountOf(outcome.lines.dropped, "comment line", "comment lines") +
-                     " dropped, " + CountOf(outcome.lines.cut, "comment", "comments") + " cut, ";
+                     CountOf(counts.lines.dropped, "comment line", "comment lines") + " dropped, " +
+                     CountOf(counts.lines.cut, "comment", "comments") + " cut, ";
   const char* unit = before == 1 ? "byte" : "bytes";
   if (after <= before) {
     line += GroupedNumber(before - after) + " of " + GroupedNumber(before) + " " + unit +

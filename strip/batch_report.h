@@ -23,9 +23,7 @@ struct FileOutcome {
   std::string name;  // as typed
   FileResult result = FileResult::kStripped;
   platform::FailureNumber failure = platform::FailureNumber::kNone;  // for kFailed
-  LineCounts lines;
-  int64_t size_before = 0;
-  int64_t size_after = 0;
+  FileCounts counts;                                                 // for kStripped
 };
 
 // Returns value in decimal with a "," between groups of three digits.

@@ -142,14 +142,6 @@ bool OnlyBlanksAndTabs(std::string_view code) {
 
 namespace {
 
-// The code part is only a line number: blanks and TABs, one or more decimal
-// digits, blanks and TABs.
-bool IsLineNumber(std::string_view code) {
-  const size_t digits = SkipBlanks(code, 0);
-  const size_t after = SkipDigits(code, digits);
-  return after > digits && SkipBlanks(code, after) == code.size();
-}
-
 // 0-based index where the statement holding line[at] begins: just after the
 // last colon before it that is not inside double-quoted text, else 0.
 size_t StatementStart(std::string_view line, size_t at) {

@@ -41,6 +41,13 @@ struct LineCounts {
   int64_t cut = 0;      // cut before their comment
 };
 
+// What the filter did to a whole file, with the sizes before and after.
+struct FileCounts {
+  LineCounts lines;
+  int64_t size_before = 0;  // the input's bytes
+  int64_t size_after = 0;   // the stripped text's bytes
+};
+
 // Returns whether the line counts as a removed comment line on the screen.
 inline bool Counted(Verdict verdict) {
   return verdict == Verdict::kDrop || verdict == Verdict::kEmptyComment;
@@ -52,6 +59,20 @@ size_t MarkerPos(std::string_view line);
 
 // Returns whether the code part is empty or only blanks and TABs.
 bool OnlyBlanksAndTabs(std::string_view code);
+
+// Returns whether the code part is only a line number: blanks and TABs, one
+// or more decimal digits, blanks and TABs. Inline: the fast path asks it of
+// every REM line under --all.
+inline bool IsLineNumber(std::string_view code) {
+  auto skip = [code](size_t at, auto wanted) {
+    while (at < code.size() && wanted(code[at])) ++at;
+    return at;
+  };
+  auto blank = [](char c) { return c == kBlank || c == kTab; };
+  const size_t digits = skip(0, blank);
+  const size_t after = skip(digits, [](char c) { return c >= '0' && c <= '9'; });
+  return after > digits && skip(after, blank) == code.size();
+}
 
 // Returns the 1-based position of the first marker that starts a comment:
 // not inside double-quoted text and not inside the items of a DATA

@@ -88,9 +88,7 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
-    outcome.lines = state.lines;
-    outcome.size_before = state.size_before;
-    outcome.size_after = state.size_after;
+    outcome.counts = state.counts;
     return outcome;
   } catch (const platform::Failure& raised) {
     failure = raised;
@@ -129,9 +127,7 @@ Attempt Try(const std::string& argument, RunFile run) {
   try {
     const strip::Stripped stripped = run();
     outcome.result = stripped.found ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
-    outcome.lines = stripped.lines;
-    outcome.size_before = stripped.size_before;
-    outcome.size_after = stripped.size_after;
+    outcome.counts = stripped.counts;
     attempt.changes = stripped.changes;
   } catch (const platform::Failure& failure) {
     outcome.result = strip::FileResult::kFailed;

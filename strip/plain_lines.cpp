@@ -334,16 +334,9 @@ template <CommentMode mode, class Out>
     if (at >= end || !scan.Has(kData, at)) return false;
     return at + 4 == end || !IsNameByte(base[at + 4]);
   };
-  // Whether the code part [start, trimmed_end) without its trailing blanks
-  // and TABs is a line number: blanks and TABs, then only digits. Such parts
-  // are short.
+  // Whether the code part [start, trimmed_end) is a line number.
   auto line_number = [&](size_t start, size_t trimmed_end) {
-    size_t at = start;
-    while (at < trimmed_end && (base[at] == kBlank || base[at] == kTab)) ++at;
-    if (at == trimmed_end) return false;
-    for (; at < trimmed_end; ++at)
-      if (base[at] < '0' || base[at] > '9') return false;
-    return true;
+    return IsLineNumber(span(start, trimmed_end));
   };
   // The line number that ends at number_end with an empty comment and the
   // line's own end [end, next), counted.

@@ -4,7 +4,6 @@
 
 #include "dosproc/registers.h"
 #include "platform/channels.h"
-#include "platform/failure.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "strip/saved_format.h"
@@ -20,26 +19,6 @@ struct NoSteps {
   void Dropped(int64_t) {}
 };
 
-// Closes the channels a run opened when a failure leaves it; the batch's
-// output stays open.
-class ClosedOnFailure {
- public:
-  ClosedOnFailure(platform::ChannelTable& channels, bool output)
-      : channels_(channels), output_(output), raised_before_(std::uncaught_exceptions()) {}
-  ~ClosedOnFailure() {
-    if (std::uncaught_exceptions() == raised_before_) return;
-    if (output_) channels_.CloseQuietly(kTextOutput);
-    channels_.CloseQuietly(kInput);
-  }
-  ClosedOnFailure(const ClosedOnFailure&) = delete;
-  ClosedOnFailure& operator=(const ClosedOnFailure&) = delete;
-
- private:
-  platform::ChannelTable& channels_;
-  bool output_;
-  int raised_before_;
-};
-
 // Opens the file argument names as channel kInput: false when there is none.
 // A program saved in binary is refused before any of it is filtered.
 bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
@@ -47,11 +26,6 @@ bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
   if (dosproc::FileExists(argument) == dosproc::FileExistsResult::kNotFound) return false;
   channels.OpenInput(kInput, argument);
   return true;
-}
-
-void RefuseSavedFormat(platform::Channel& input) {
-  if (SavedFormatOf(input.Peek()) != SavedFormat::kText)
-    platform::Fail(platform::FailureNumber::kBadFileMode);
 }
 
 // Filters channel kInput onto channel kTextOutput into stripped: the counts
@@ -62,23 +36,25 @@ void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode 
   const int64_t written_before = output.written();
   LineReader reader(channels[kInput]);
   NoSteps steps;
-  stripped.lines = FilterLines(reader, output, steps, mode, pieces);
-  stripped.size_before = std::max(channels[kInput].Status().size, reader.consumed());
-  stripped.size_after = output.written() - written_before;
+  FileCounts& counts = stripped.counts;
+  counts.lines = FilterLines(reader, output, steps, mode, pieces);
+  counts.size_before = std::max(channels[kInput].Status().size, reader.consumed());
+  counts.size_after = output.written() - written_before;
 }
 
 }  // namespace
 
 Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
                        const std::string& argument, bool standard_input, CommentMode mode) {
-  const ClosedOnFailure closed(channels, false);
+  // The batch's output stays open.
+  const platform::ChannelsClosedOnFailure closed(channels, {kInput});
   Stripped stripped;
   if (standard_input)
     channels.AttachStandardInput(kInput);
   else if (!OpenFile(channels, argument))
     return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput]);
+  RefuseSavedFormat(channels[kInput].Peek());
   Filter(channels, pieces, mode, stripped);
   channels.Close(kInput);
   return stripped;
@@ -86,11 +62,11 @@ Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
 
 Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
                    const std::string& argument, CommentMode mode) {
-  const ClosedOnFailure closed(channels, true);
+  const platform::ChannelsClosedOnFailure closed(channels, {kTextOutput, kInput});
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput]);
+  RefuseSavedFormat(channels[kInput].Peek());
   channels.AttachComparison(kTextOutput, channels[kInput].fd());
   Filter(channels, pieces, mode, stripped);
   stripped.changes = !channels[kTextOutput].MatchesCompared();

@@ -22,11 +22,9 @@ constexpr int kTextOutput = 2;
 
 // What a run that changes no file found.
 struct Stripped {
-  bool found = false;       // false: no file of that name
-  bool changes = false;     // the stripped text differs from the file's bytes (checks only)
-  LineCounts lines;         // comment lines dropped and comments cut
-  int64_t size_before = 0;  // the file's bytes (standard input's: those read)
-  int64_t size_after = 0;   // the stripped text's bytes
+  bool found = false;    // false: no file of that name
+  bool changes = false;  // the stripped text differs from the file's bytes (checks only)
+  FileCounts counts;     // standard input's size: the bytes read
 };
 
 // Strips the file named by argument, or standard input when standard_input,

@@ -5,7 +5,6 @@
 #include "platform/channels.h"
 #include "platform/directory.h"
 #include "platform/dos_name.h"
-#include "platform/failure.h"
 #include "platform/file_attributes.h"
 #include "platform/swap.h"
 #include "platform/work_file.h"
@@ -97,8 +96,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
-  if (SavedFormatOf(channels[kInput].Peek()) != SavedFormat::kText)
-    platform::Fail(platform::FailureNumber::kBadFileMode);
+  RefuseSavedFormat(channels[kInput].Peek());
   state.step = kStepOpenWork;
   platform::WorkFile work(channels, directory, kWorkFile, work_name);
   channels.AttachOutput(kWork, work.fd());
@@ -106,17 +104,17 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
-  state.size_before = file_size;
+  state.counts.size_before = file_size;
   state.step = kStepFilter;
-  state.lines = FilterFile(display, channels, pieces, file_size, mode);
+  state.counts.lines = FilterFile(display, channels, pieces, file_size, mode);
   state.step = kStepCloseFiles;
   if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
-    state.size_after = file_size;
+    state.counts.size_after = file_size;
     channels.CloseAll();
     return kCompleted;  // the work file goes with its object
   }
   channels.Close(kWork);
-  state.size_after = work.Length();
+  state.counts.size_after = work.Length();
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.
@@ -127,8 +125,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   } else {
     const platform::SignalHold hold;
     state.step = kStepRenameWork;
-    platform::PutInPlaceWithoutBackup(directory, platform::SplitDosName(file_name).component, input,
-                                      work);
+    platform::PutInPlaceWithoutBackup(directory, component, input, work);
   }
   return kCompleted;
 }

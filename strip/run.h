@@ -30,9 +30,7 @@ inline constexpr const char* kWorkFile = "TEMP.DAT";
 struct RunState {
   // The step the run is at: a failure report gives its location.
   Step step = kStepStart;
-  LineCounts lines;         // dropped and cut, once the filter is done
-  int64_t size_before = 0;  // the input's bytes
-  int64_t size_after = 0;   // the filtered file's bytes
+  FileCounts counts;  // once the filter is done
 };
 
 // What becomes of the input once its filtered text has its name.

@@ -1,5 +1,7 @@
 #include "strip/saved_format.h"
 
+#include "platform/failure.h"
+
 namespace strip {
 namespace {
 
@@ -22,6 +24,11 @@ SavedFormat SavedFormatOf(std::string_view head) {
   for (const Signature& signature : kSignatures)
     if (static_cast<unsigned char>(head[0]) == signature.first_byte) return signature.format;
   return SavedFormat::kText;
+}
+
+void RefuseSavedFormat(std::string_view head) {
+  if (SavedFormatOf(head) != SavedFormat::kText)
+    platform::Fail(platform::FailureNumber::kBadFileMode);
 }
 
 }  // namespace strip

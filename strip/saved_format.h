@@ -18,4 +18,8 @@ enum class SavedFormat {
 // file): kText unless its first byte is one of the binary formats'.
 SavedFormat SavedFormatOf(std::string_view head);
 
+// Throws platform::Failure kBadFileMode when head begins a program saved in
+// binary: no text to filter.
+void RefuseSavedFormat(std::string_view head);
+
 }  // namespace strip

@@ -25,9 +25,7 @@ TEST(BatchReport, GroupsDigitsByThree) {
 FileOutcome Stripped(int64_t dropped, int64_t cut, int64_t before, int64_t after) {
   FileOutcome outcome;
   outcome.name = "prog.bas";
-  outcome.lines = {dropped, cut};
-  outcome.size_before = before;
-  outcome.size_after = after;
+  outcome.counts = {{dropped, cut}, before, after};
   return outcome;
 }
 
