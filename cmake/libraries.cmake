@@ -27,7 +27,8 @@ set(KLOVET_PLATFORM_SOURCES
     platform/host_error.cpp
     platform/palette.cpp
     platform/screen.cpp
-    platform/terminal.cpp)
+    platform/terminal.cpp
+    platform/work_file.cpp)
 if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)

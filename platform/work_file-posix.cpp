@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/host_error.h"
 #include "platform/name_removal.h"
+#include "platform/work_file_host.h"
 
 namespace platform {
 namespace {

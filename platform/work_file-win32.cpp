@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/host-win32.h"
 #include "platform/host_error.h"
+#include "platform/work_file_host.h"
 
 namespace platform {
 namespace {

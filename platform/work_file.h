@@ -8,10 +8,8 @@
 
 #include <string>
 
-#include "platform/break_keys.h"
 #include "platform/channels.h"
 #include "platform/directory.h"
-#include "platform/work_file_name.h"
 
 namespace platform {
 
@@ -19,11 +17,8 @@ namespace platform {
 // names in directory, without making anything, so that a run refuses it
 // before it reads its input: throws that failure, else returns the host
 // name a new work file gets.
-inline std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
-                                          const std::string& dos_name) {
-  return TakeWorkFileName(channels, directory, dos_name, "",
-                          [](const std::string&) { return true; });
-}
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name);
 
 class WorkFile {
  public:
@@ -85,16 +80,5 @@ class WorkFile {
   uint64_t inode_ = 0;
   bool kept_ = false;
 };
-
-inline WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
-                          const std::string& dos_name, const std::string& host_name)
-    : directory_fd_(directory.fd()) {
-  AddSignalCleanup(RemoveWorkFileOnSignal);
-  TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
-    const int error = Create(directory, name);
-    if (error != 0 && !IsNameTaken(error)) FailHost(error, HostStep::kCreateWork);
-    return error == 0;
-  });
-}
 
 }  // namespace platform

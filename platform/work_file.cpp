@@ -1,31 +1,19 @@
-// What the two hosts' work files share: the looks at the work file's name,
-// where an entry that has it is refused, or looked at again when it has gone
-// meanwhile, and the host calls they need.
-#pragma once
+// What the hosts' work files share: the looks at the work file's name, where
+// an entry that has it is refused, or looked at again when it has gone
+// meanwhile.
+#include "platform/work_file.h"
 
-#include <string>
-
-#include "platform/channels.h"
-#include "platform/directory.h"
+#include "platform/break_keys.h"
 #include "platform/failure.h"
 #include "platform/host_error.h"
+#include "platform/work_file_host.h"
 
 namespace platform {
+namespace {
 
 // How many looks an entry that keeps vanishing gets before it is taken as
 // existing.
 constexpr int kWorkFileAttempts = 4;
-
-// Returns what the entry name in directory is to a run: kNone once it has
-// gone, else the failure that refuses it. Each host has its own.
-FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& directory,
-                              const std::string& name);
-
-// Returns whether a host error of a create means that an entry has the name.
-bool IsNameTaken(int host_error);
-
-// Removes the run's work file, for the ending signals; async-signal-safe.
-void RemoveWorkFileOnSignal() noexcept;
 
 // Looks up DOS name in directory, the first time taking first_name instead
 // when it is not empty, and hands each host name that has no entry to
@@ -45,6 +33,25 @@ std::string TakeWorkFileName(const ChannelTable& channels, const Directory& dire
     if (refusal != FailureNumber::kNone) Fail(refusal);
     if (attempt == kWorkFileAttempts) Fail(FailureNumber::kFileAlreadyExists);
   }
+}
+
+}  // namespace
+
+std::string RefuseExistingWorkFile(const ChannelTable& channels, const Directory& directory,
+                                   const std::string& dos_name) {
+  return TakeWorkFileName(channels, directory, dos_name, "",
+                          [](const std::string&) { return true; });
+}
+
+WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
+                   const std::string& dos_name, const std::string& host_name)
+    : directory_fd_(directory.fd()) {
+  AddSignalCleanup(RemoveWorkFileOnSignal);
+  TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
+    const int error = Create(directory, name);
+    if (error != 0 && !IsNameTaken(error)) FailHost(error, HostStep::kCreateWork);
+    return error == 0;
+  });
 }
 
 }  // namespace platform
