@@ -46,20 +46,6 @@ bool IsRegularFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-timespec TimeOf(const FILETIME& time) {
-  const int64_t ticks =
-      static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
-  const int64_t since_1970 = ticks - 116444736000000000LL;
-  return {static_cast<time_t>(since_1970 / 10000000),
-          static_cast<long>(since_1970 % 10000000) * 100};
-}
-
-FILETIME FileTimeOf(const timespec& time) {
-  const uint64_t ticks = static_cast<uint64_t>(int64_t{time.tv_sec} * 10000000 +
-                                               time.tv_nsec / 100 + 116444736000000000LL);
-  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 OVERLAPPED At(int64_t position) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(position);

@@ -11,9 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kTicksTo1970 = 116444736000000000LL;
-
 DWORD HostAccess(uint8_t access) {
   if (access == 1) return GENERIC_WRITE;
   return access == 2 ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -59,15 +56,12 @@ int OpenHostFile(const std::string& path, uint8_t access, int& fd) {
 bool FileModifiedTime(int fd, time_t& when) {
   FILETIME modified;
   if (!GetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return false;
-  const int64_t ticks =
-      static_cast<int64_t>((uint64_t{modified.dwHighDateTime} << 32) | modified.dwLowDateTime);
-  when = static_cast<time_t>((ticks - kTicksTo1970) / kTicksPerSecond);
+  when = TimeOf(modified).tv_sec;
   return true;
 }
 
 bool SetFileModifiedTime(int fd, time_t when) {
-  const uint64_t ticks = static_cast<uint64_t>(int64_t{when} * kTicksPerSecond + kTicksTo1970);
-  const FILETIME modified = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const FILETIME modified = FileTimeOf({when, 0});
   return SetFileTime(HandleOf(fd), nullptr, nullptr, &modified) != 0;
 }
 

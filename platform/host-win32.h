@@ -8,6 +8,7 @@
 #undef GetCurrentDirectory
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace platform {
@@ -34,6 +35,11 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
 // Returns the identity of the file a path names, without following nothing
 // but the path; false when it cannot be opened.
 bool IdentityOfPath(const std::wstring& path, FileIdentity& identity);
+
+// Returns the time of a file time (100 ns ticks since 1601), and the file
+// time of a time: the one conversion between the two.
+timespec TimeOf(const FILETIME& time);
+FILETIME FileTimeOf(const timespec& time);
 
 // Returns dir joined with name by a backslash ("" is the current directory).
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -30,13 +30,10 @@ bool IsUnchanged(HANDLE handle, const FileStatus& status) {
   const FileIdentity identity = IdentityOf(info);
   const int64_t size =
       static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
-  const uint64_t ticks =
-      (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
-  const uint64_t status_ticks =
-      static_cast<uint64_t>(int64_t{status.modified.tv_sec} * 10000000 +
-                            status.modified.tv_nsec / 100 + 116444736000000000LL);
+  const FILETIME expected = FileTimeOf(status.modified);
   return identity.volume == status.device && identity.index == status.inode &&
-         size == status.size && ticks == status_ticks;
+         size == status.size && info.ftLastWriteTime.dwLowDateTime == expected.dwLowDateTime &&
+         info.ftLastWriteTime.dwHighDateTime == expected.dwHighDateTime;
 }
 
 // Whether path names the file status describes, unchanged in size and time.
