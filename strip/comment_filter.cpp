@@ -136,6 +136,12 @@ size_t MarkerPos(std::string_view line) {
   return 0;
 }
 
+bool IsLineNumber(std::string_view code) {
+  const size_t digits = SkipBlanks(code, 0);
+  const size_t after = SkipDigits(code, digits);
+  return after > digits && SkipBlanks(code, after) == code.size();
+}
+
 bool OnlyBlanksAndTabs(std::string_view code) {
   return SkipBlanks(code, 0) == code.size();
 }

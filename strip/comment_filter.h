@@ -61,18 +61,8 @@ size_t MarkerPos(std::string_view line);
 bool OnlyBlanksAndTabs(std::string_view code);
 
 // Returns whether the code part is only a line number: blanks and TABs, one
-// or more decimal digits, blanks and TABs. Inline: the fast path asks it of
-// every REM line under --all.
-inline bool IsLineNumber(std::string_view code) {
-  auto skip = [code](size_t at, auto wanted) {
-    while (at < code.size() && wanted(code[at])) ++at;
-    return at;
-  };
-  auto blank = [](char c) { return c == kBlank || c == kTab; };
-  const size_t digits = skip(0, blank);
-  const size_t after = skip(digits, [](char c) { return c >= '0' && c <= '9'; });
-  return after > digits && skip(after, blank) == code.size();
-}
+// or more decimal digits, blanks and TABs.
+bool IsLineNumber(std::string_view code);
 
 // Returns the 1-based position of the first marker that starts a comment:
 // not inside double-quoted text and not inside the items of a DATA
