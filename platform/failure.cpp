@@ -44,6 +44,12 @@ void Fail(FailureNumber number) {
   throw Failure{number, 0};
 }
 
+void FailKeptAs(FailureNumber number, const std::string& name) {
+  Failure failure{number, 0};
+  failure.original_kept_as = name;
+  throw failure;
+}
+
 const char* Failure::what() const noexcept {
   return FailureText(number);
 }

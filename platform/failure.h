@@ -21,10 +21,17 @@ struct Failure : std::exception {
   // The location of the failing step, shown as SSSS:OOOO; the entry sets it
   // from the step the run was at.
   uint32_t location;
+  // Where a swap that stopped half way left the input's original bytes: the
+  // name in the input's directory, or "" when they are under the input's
+  // own name (or nowhere the run could keep them).
+  std::string original_kept_as;
 };
 
 // Throws Failure{number, 0}.
 [[noreturn]] void Fail(FailureNumber number);
+
+// Throws Failure{number, 0} that says the original is kept as name.
+[[noreturn]] void FailKeptAs(FailureNumber number, const std::string& name);
 
 // Returns the failure's text ("Illegal function call", ...), or "Unprintable
 // error" for a number without a text of its own.

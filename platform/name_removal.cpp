@@ -13,12 +13,17 @@ namespace {
 // How many private names are tried when others already exist.
 constexpr unsigned kPrivateNames = 8;
 
+// This process's id, asked once (a plain read is async-signal-safe).
+volatile pid_t process_id = 0;
+
 // Writes ".klovet-PID-N" into out, without the C library's formatting (it is
 // not async-signal-safe).
-void PrivateName(char (&out)[40], unsigned attempt) noexcept {
+void PrivateName(char (&out)[kPrivateNameSize], unsigned attempt) noexcept {
+  if (process_id == 0) process_id = getpid();
   char digits[24];
   int count = 0;
-  for (unsigned long pid = static_cast<unsigned long>(getpid()); count == 0 || pid != 0; pid /= 10)
+  for (unsigned long pid = static_cast<unsigned long>(process_id); count == 0 || pid != 0;
+       pid /= 10)
     digits[count++] = static_cast<char>('0' + pid % 10);
   const char prefix[] = ".klovet-";
   int at = 0;
@@ -58,31 +63,34 @@ bool NamesFile(int directory_fd, const char* name, dev_t device, ino_t inode) no
          now.st_ino == inode;
 }
 
+int MoveAside(int directory_fd, const char* name, char (&aside)[kPrivateNameSize]) noexcept {
+  for (unsigned attempt = 0; attempt < kPrivateNames; ++attempt) {
+    PrivateName(aside, attempt);
+    if (renameat2(directory_fd, name, directory_fd, aside, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept {
   // A look that fails cannot tell: the move aside and the look there do.
   if (Look(directory_fd, name, device, inode) == ESTALE) return ESTALE;
-  char aside[40];
-  for (unsigned attempt = 0; attempt < kPrivateNames; ++attempt) {
-    PrivateName(aside, attempt);
-    if (renameat2(directory_fd, name, directory_fd, aside, RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) continue;
-      if (errno == ENOENT) return ESTALE;
-      // No no-replace rename here, or the move was refused: removed in place.
-      break;
-    }
-    if (const int error = LookTwice(directory_fd, aside, device, inode); error != 0) {
-      // Another file took the name just before the move (or it cannot be
-      // told): it gets its name back.
-      renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
-      return error;
-    }
-    if (unlinkat(directory_fd, aside, 0) == 0) return 0;
-    const int error = errno;
-    // A refused removal leaves the file under the name it had.
+  char aside[kPrivateNameSize];
+  const int moved = MoveAside(directory_fd, name, aside);
+  if (moved == ENOENT) return ESTALE;
+  // No no-replace rename here, or the move was refused: removed in place.
+  if (moved != 0) return RemovePlainly(directory_fd, name, device, inode);
+  if (const int error = LookTwice(directory_fd, aside, device, inode); error != 0) {
+    // Another file took the name just before the move (or it cannot be
+    // told): it gets its name back.
     renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
     return error;
   }
-  return RemovePlainly(directory_fd, name, device, inode);
+  if (unlinkat(directory_fd, aside, 0) == 0) return 0;
+  const int error = errno;
+  // A refused removal leaves the file under the name it had.
+  renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
+  return error;
 }
 
 }  // namespace platform

@@ -17,6 +17,15 @@ namespace platform {
 // still names what it named). Async-signal-safe.
 int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept;
 
+// The size of a private name of this process, with its terminating NUL.
+constexpr unsigned kPrivateNameSize = 40;
+
+// Moves name in directory_fd to a private name of this process (".klovet-PID-N")
+// without replacing anything, and writes that name into aside. Returns 0, or
+// the errno of the refusal (EEXIST when every private name is taken).
+// Async-signal-safe.
+int MoveAside(int directory_fd, const char* name, char (&aside)[kPrivateNameSize]) noexcept;
+
 // Returns whether name in directory_fd names the file (device, inode), as
 // lstat sees it. Async-signal-safe.
 bool NamesFile(int directory_fd, const char* name, dev_t device, ino_t inode) noexcept;

@@ -1,8 +1,15 @@
+// The swap on POSIX hosts. The work file first leaves its public name for a
+// private one of this run's own, so that a file another process renames onto
+// that name is never touched; then the two names are exchanged, so that the
+// input's name holds the input or the filtered text at every moment, and the
+// input goes from the private name to its backup name by a rename that
+// replaces nothing. The original only ever has one name, and every move is
+// checked by identity after it: what the run did not put there stays where
+// it is, and the failure says where the original is kept.
 #include "platform/swap.h"
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +23,6 @@ namespace platform {
 namespace {
 
 using enum FailureNumber;
-
-// Errors of link(2) that mean the file system has no links at all (or none
-// that this process may make).
-bool NoLinksHere(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
-}
 
 // Errors of renameat2(2) that mean the file system lacks the kind of rename.
 bool RenameUnsupported(int error) {
@@ -42,165 +43,214 @@ int Exchange(int directory_fd, const std::string& a, const std::string& b) {
                                                                                            : errno;
 }
 
-// Whether name in directory_fd, followed through a link, is the file status
-// describes (unchanged in size and time when asked): 0, else the errno of
-// the look or ESTALE for another file or a changed one.
-int StillNames(int directory_fd, const std::string& name, const FileStatus& status,
-               bool unchanged) {
-  struct stat now;
-  if (fstatat(directory_fd, name.c_str(), &now, 0) != 0) return errno == ENOENT ? ESTALE : errno;
-  return (unchanged ? Unchanged(status, now) : SameFile(status, now)) ? 0 : ESTALE;
-}
-
-// Whether name names the file (device, inode) as lstat sees it: 0, else
-// the errno of the look or ESTALE for another file or none.
-int LookAt(int directory_fd, const std::string& name, dev_t device, ino_t inode) {
-  struct stat now;
-  if (fstatat(directory_fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? ESTALE : errno;
-  return now.st_dev == device && now.st_ino == inode ? 0 : ESTALE;
-}
-
-// Whether name names the input's entry itself, and through it the file the
-// run read, unchanged: 0, else as LookAt.
-int LookForInput(int directory_fd, const std::string& name, const Backup& backup) {
-  if (const int error = LookAt(directory_fd, name, backup.entry_device, backup.entry_inode);
-      error != 0)
-    return error;
-  return StillNames(directory_fd, name, backup.input, true);
-}
-
-int LookForWork(int directory_fd, const std::string& name, const WorkFile& work) {
-  return LookAt(directory_fd, name, work.device(), work.inode());
-}
-
-// The first of two looks that did not find what it looked for; a failed
-// look wins over another file, which is what it then is said to be.
-int Worse(int first, int second) {
-  if (first != 0 && first != ESTALE) return first;
-  if (second != 0 && second != ESTALE) return second;
-  return first != 0 ? first : second;
-}
-
-// A name that no longer names what it named is kPathFileAccessError; other
-// errors are the host's.
-[[noreturn]] void FailLook(int error) {
-  if (error == ESTALE) Fail(kPathFileAccessError);
-  FailHost(error, HostStep::kRename);
-}
-
-// Removes the backup name while it names the input (a second link, or the
-// input moved there).
-int RemoveBackup(int directory_fd, const Backup& backup) {
-  return RemoveIfNames(directory_fd, backup.backup_name.c_str(), backup.entry_device,
-                       backup.entry_inode);
-}
-
-// Gives the input its own name back from the backup, or removes the second link.
-void UndoBackup(int directory_fd, const Backup& backup) {
-  if (backup.linked)
-    RemoveBackup(directory_fd, backup);
-  else
-    RenameNoReplace(directory_fd, backup.backup_name, backup.input_name);
-}
-
-// Moves the input to its backup name, replacing nothing, and checks that the
-// move took the input: should a new file have taken the input's name since
-// it was looked at, it gets its name back (kPathFileAccessError). Where the
-// file system can only rename by replacing, nothing is done
-// (kPathFileAccessError).
-void MoveToBackup(int directory_fd, const Backup& backup) {
-  const int error = RenameNoReplace(directory_fd, backup.input_name, backup.backup_name);
-  if (error == EEXIST) Fail(kFileAlreadyExists);
-  if (RenameUnsupported(error)) Fail(kPathFileAccessError);
-  if (error != 0) FailHost(error, HostStep::kRename);
-  if (const int look = LookForInput(directory_fd, backup.backup_name, backup); look != 0) {
-    RenameNoReplace(directory_fd, backup.backup_name, backup.input_name);
-    FailLook(look);
-  }
-}
-
-// Renames the work file onto the input's name, which the input has left for
-// its backup name, replacing nothing. A new save that took the input's name
-// meanwhile stays there, and the input the run read goes with its backup
-// name; another file that took the work file's name gets it back, and the
-// input its own name. Both are kPathFileAccessError.
-void RenameIntoPlace(int directory_fd, WorkFile& work, const Backup& moved) {
-  const int error = RenameNoReplace(directory_fd, work.name(), moved.input_name);
-  if (error == EEXIST) {
-    RemoveBackup(directory_fd, moved);
-    Fail(kPathFileAccessError);
-  }
-  if (error != 0) {
-    RenameNoReplace(directory_fd, moved.backup_name, moved.input_name);
-    FailHost(error, HostStep::kRename);
-  }
-  if (const int look = LookForWork(directory_fd, moved.input_name, work); look != 0) {
-    RenameNoReplace(directory_fd, moved.input_name, work.name());
-    RenameNoReplace(directory_fd, moved.backup_name, moved.input_name);
-    FailLook(look);
-  }
-  work.Keep();
-}
-
-// Opens the input by its own name and locks it, as a run holds its work
-// file, for the moment the work file's name holds it: another run then finds
-// that name locked, as it does every work file of a live run. The
-// descriptor, or -1 where it cannot be locked at once (a symbolic link, a
-// lock another holds): the swap goes on the same way all the same.
-int LockInput(int directory_fd, const std::string& input_name, const FileStatus& input) {
-  const int fd = openat(directory_fd, input_name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+// What a name holds, as lstat sees it: error 0 and its status, ESTALE when
+// the name holds nothing, else the errno of a look that could not tell. A
+// look that fails is tried once more.
+struct Look {
+  int error;
   struct stat info;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &info) != 0 || !SameFile(input, info)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Closes a descriptor when it goes out of scope.
-class Closer {
- public:
-  explicit Closer(int fd) : fd_(fd) {}
-  ~Closer() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-
- private:
-  int fd_;
 };
 
-// Puts the work file in place by exchanging its name with the input's, then
-// checks both: should a new save have taken the input's name, or another
-// file the work file's, since they were looked at, a second exchange gives
-// both names back what they held, the backup link goes and nothing is lost
-// (kPathFileAccessError). The work file's name, which then holds the input,
-// is removed. False, with nothing done, where the file system cannot
-// exchange names.
-bool ExchangeNames(int directory_fd, WorkFile& work, const Backup& backup) {
-  const Closer lock(LockInput(directory_fd, backup.input_name, backup.input));
-  const int error = Exchange(directory_fd, work.name(), backup.input_name);
-  if (RenameUnsupported(error)) return false;
-  if (error != 0) {
-    UndoBackup(directory_fd, backup);
-    FailHost(error, HostStep::kRename);
+Look LookAt(int directory_fd, const std::string& name) {
+  Look look{0, {}};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (fstatat(directory_fd, name.c_str(), &look.info, AT_SYMLINK_NOFOLLOW) == 0) {
+      look.error = 0;
+      return look;
+    }
+    look.error = errno == ENOENT ? ESTALE : errno;
+    if (look.error == ESTALE) break;
   }
-  const int placed = LookForWork(directory_fd, backup.input_name, work);
-  const int kept = LookForInput(directory_fd, work.name(), backup);
-  if (placed != 0 || kept != 0) {
-    // Should even the exchange back fail, the backup keeps the input.
-    if (Exchange(directory_fd, work.name(), backup.input_name) == 0)
-      UndoBackup(directory_fd, backup);
-    FailLook(Worse(placed, kept));
+  return look;
+}
+
+bool IsWork(const Look& look, const WorkFile& work) {
+  return look.error == 0 && work.Is(look.info);
+}
+
+bool IsEntry(const Look& look, const Backup& backup) {
+  return look.error == 0 && look.info.st_dev == backup.entry_device &&
+         look.info.st_ino == backup.entry_inode;
+}
+
+// Whether a last look after a completed move finds no other file there than
+// the input's entry: one that cannot tell is no sign of another.
+bool StillHolds(const Look& look, const Backup& backup) {
+  return look.error == 0 ? IsEntry(look, backup) : look.error != ESTALE;
+}
+
+// The error a look that did not find what it looked for stands for.
+int Missed(const Look& look) {
+  return look.error != 0 ? look.error : ESTALE;
+}
+
+// The failure a refused move or a look that did not find what it looked
+// for stands for: kPathFileAccessError for a name that no longer names what
+// it named (ESTALE), else the host's.
+FailureNumber NumberOf(int error) {
+  return error == ESTALE ? kPathFileAccessError : HostFailureNumber(error, HostStep::kRename);
+}
+
+[[noreturn]] void FailLook(int error) {
+  Fail(NumberOf(error));
+}
+
+// Moves the work file from its public name to a private one, which it is
+// known by from then on. A file that had taken the work file's name gets it
+// back (kPathFileAccessError); where the file system cannot rename without
+// replacing, nothing is done (kPathFileAccessError).
+void TakeWorkAside(int directory_fd, WorkFile& work) {
+  char aside[kPrivateNameSize];
+  const int error = MoveAside(directory_fd, work.name().c_str(), aside);
+  if (error == ENOENT || RenameUnsupported(error)) Fail(kPathFileAccessError);
+  if (error != 0) FailHost(error, HostStep::kRename);
+  const Look moved = LookAt(directory_fd, aside);
+  if (!IsWork(moved, work)) {
+    RenameNoReplace(directory_fd, aside, work.name());
+    FailLook(Missed(moved));
   }
+  work.Renamed(aside);
+}
+
+// Checks that name still names the input's entry, and through it the file
+// the run read, unchanged in size and time: returns the entry's status, else
+// kPathFileAccessError (or the host's failure of a look that cannot tell).
+struct stat CheckInput(int directory_fd, const std::string& name, const FileStatus& input) {
+  const Look entry = LookAt(directory_fd, name);
+  if (entry.error != 0) FailLook(entry.error);
+  struct stat file = entry.info;
+  if (S_ISLNK(file.st_mode) && fstatat(directory_fd, name.c_str(), &file, 0) != 0)
+    FailLook(errno == ENOENT ? ESTALE : errno);
+  if (!Unchanged(input, file)) Fail(kPathFileAccessError);
+  return entry.info;
+}
+
+// Exchanges the names back when the private name turned out to hold a new
+// save of the input (it can have come from nowhere else): the save gets its
+// name back and the work file its private one. Throws kPathFileAccessError.
+[[noreturn]] void GiveSaveBack(int directory_fd, WorkFile& work, const Backup& backup,
+                               const std::string& aside) {
+  if (Exchange(directory_fd, aside, backup.input_name) != 0) {
+    // The filtered text stays under the input's name; the save keeps the
+    // private name.
+    work.Renamed(backup.input_name);
+    work.Keep();
+  }
+  Fail(kPathFileAccessError);
+}
+
+// The input's name lost the work file to another file (a new save) after
+// the exchange: the save stays, and the original, under the private name,
+// takes keep_as where it is free. Throws kPathFileAccessError saying where
+// the original is.
+[[noreturn]] void KeepOriginal(int directory_fd, const std::string& aside,
+                               const std::string& keep_as) {
+  if (!keep_as.empty() && RenameNoReplace(directory_fd, aside, keep_as) == 0)
+    FailKeptAs(kPathFileAccessError, keep_as);
+  FailKeptAs(kPathFileAccessError, aside);
+}
+
+// Undoes a completed exchange (the work file under the input's name, the
+// original under the private name aside), then throws number: the original
+// gets its name back and the work file its private one. A new save that
+// took the input's name meanwhile gets it back; should a move be refused,
+// the filtered text keeps the input's name and the failure says where the
+// original is.
+[[noreturn]] void UndoExchange(int directory_fd, WorkFile& work, const Backup& backup,
+                               const std::string& aside, FailureNumber number) {
+  if (Exchange(directory_fd, aside, backup.input_name) != 0) {
+    work.Keep();
+    FailKeptAs(number, aside);
+  }
+  const Look back = LookAt(directory_fd, aside);
+  if (IsWork(back, work)) {
+    work.Renamed(aside);
+    Fail(number);
+  }
+  if (back.error == 0 && !IsEntry(back, backup)) {
+    // A new save had taken the input's name: it gets it back.
+    Exchange(directory_fd, aside, backup.input_name);
+    FailKeptAs(number, aside);
+  }
+  FailKeptAs(number, IsEntry(back, backup) ? aside : "");
+}
+
+// Gives the original, under the private name aside, its backup name, and
+// checks that it has it: a refusal undoes the exchange.
+void MoveToBackup(int directory_fd, WorkFile& work, const Backup& backup,
+                  const std::string& aside) {
+  const int error = RenameNoReplace(directory_fd, aside, backup.backup_name);
+  if (error != 0)
+    UndoExchange(directory_fd, work, backup, aside,
+                 error == EEXIST               ? kFileAlreadyExists
+                 : RenameUnsupported(error) ? kPathFileAccessError
+                                            : NumberOf(error));
   work.Keep();
-  // A second link of the input, which its backup name keeps.
-  RemoveIfNames(directory_fd, work.name().c_str(), backup.entry_device, backup.entry_inode);
-  return true;
+  if (!StillHolds(LookAt(directory_fd, backup.backup_name), backup)) Fail(kPathFileAccessError);
+}
+
+// The swap where names cannot be exchanged: the input moves to its backup
+// name, then the work file onto the input's name, each by a rename that
+// replaces nothing and is checked after it. A new save that took the
+// input's name on the way keeps it.
+void MoveIntoPlace(int directory_fd, WorkFile& work, const Backup& backup) {
+  int error = RenameNoReplace(directory_fd, backup.input_name, backup.backup_name);
+  if (error == EEXIST) Fail(kFileAlreadyExists);
+  if (RenameUnsupported(error)) Fail(kPathFileAccessError);
+  if (error != 0) FailLook(error);
+  const Look moved = LookAt(directory_fd, backup.backup_name);
+  if (!IsEntry(moved, backup)) {
+    // A new save had taken the input's name just before the move.
+    RenameNoReplace(directory_fd, backup.backup_name, backup.input_name);
+    FailLook(Missed(moved));
+  }
+  error = RenameNoReplace(directory_fd, work.name(), backup.input_name);
+  if (error == EEXIST) FailKeptAs(kPathFileAccessError, backup.backup_name);
+  if (error != 0) {
+    if (RenameNoReplace(directory_fd, backup.backup_name, backup.input_name) != 0)
+      FailKeptAs(NumberOf(error), backup.backup_name);
+    FailLook(error);
+  }
+  work.Renamed(backup.input_name);
+  work.Keep();
+  const Look placed = LookAt(directory_fd, backup.input_name);
+  if (placed.error == ESTALE || (placed.error == 0 && !work.Is(placed.info)))
+    FailKeptAs(kPathFileAccessError, backup.backup_name);
+}
+
+// Exchanges the work file's private name with the input's name and sorts
+// out what the two names hold. Returns true when the input's name holds the
+// work file and the private name the input's entry; false where names
+// cannot be exchanged, with nothing done. Otherwise throws: a new save that
+// came before the exchange gets its name back, one that came after keeps
+// it while the original takes keep_as (or keeps the private name).
+bool ExchangeWithInput(int directory_fd, WorkFile& work, const Backup& backup,
+                       const std::string& keep_as) {
+  const std::string aside = work.name();
+  const int error = Exchange(directory_fd, aside, backup.input_name);
+  if (RenameUnsupported(error)) return false;
+  if (error != 0) FailLook(error);
+  const Look placed = LookAt(directory_fd, backup.input_name);
+  const Look kept = LookAt(directory_fd, aside);
+  const bool is_work = IsWork(placed, work), is_entry = IsEntry(kept, backup);
+  if (is_work && is_entry) return true;
+  if (is_work && kept.error == 0) GiveSaveBack(directory_fd, work, backup, aside);
+  if (is_entry && placed.error == 0) KeepOriginal(directory_fd, aside, keep_as);
+  // Neither look could tell: the exchange is undone, as nothing says that
+  // anything but it changed the two names.
+  if (placed.error != 0 && placed.error != ESTALE && kept.error != 0 && kept.error != ESTALE) {
+    if (Exchange(directory_fd, aside, backup.input_name) != 0)
+      FailKeptAs(NumberOf(placed.error), aside);
+    FailLook(placed.error);
+  }
+  // One look could not tell, or neither name holds what it should:
+  // everything stays under the name it has now.
+  if (is_work) {
+    work.Renamed(backup.input_name);
+    work.Keep();
+    FailKeptAs(NumberOf(Missed(kept)), aside);
+  }
+  FailKeptAs(NumberOf(Missed(placed)), is_entry ? aside : "");
 }
 
 }  // namespace
@@ -210,83 +260,41 @@ void RefuseExistingBackup(const Directory& directory, const std::string& backup_
 }
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
-                  const std::string& backup_spelling, const WorkFile& work) {
+                  const std::string& backup_spelling, WorkFile& work) {
   const int at = directory.fd();
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
-  if (!work.Named()) Fail(kPathFileAccessError);
-  struct stat entry;
-  if (fstatat(at, input_name.path.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-    FailLook(errno == ENOENT ? ESTALE : errno);
-  if (const int error = StillNames(at, input_name.path, input, true); error != 0) FailLook(error);
-  if (directory.Find(backup_spelling, HostStep::kRename).exists) Fail(kFileAlreadyExists);
-  Backup backup{input_name.path, backup_spelling, true, input, entry.st_dev, entry.st_ino};
-  const char* from = backup.input_name.c_str();
-  const char* to = backup.backup_name.c_str();
-  if (linkat(at, from, at, to, 0) != 0) {
-    const int error = errno;
-    if (error == EEXIST) Fail(kFileAlreadyExists);
-    if (!NoLinksHere(error)) FailHost(error, HostStep::kRename);
-    backup.linked = false;
-    MoveToBackup(at, backup);
-    return backup;
-  }
-  // The input's name was looked at before the link: the backup must be of
-  // the same entry, or the link goes.
-  if (const int look = LookForInput(at, backup.backup_name, backup); look != 0) {
-    struct stat linked;
-    if (fstatat(at, to, &linked, AT_SYMLINK_NOFOLLOW) == 0)
-      RemoveIfNames(at, to, linked.st_dev, linked.st_ino);
-    FailLook(look);
-  }
-  return backup;
+  TakeWorkAside(at, work);
+  const struct stat entry = CheckInput(at, input_name.path, input);
+  return {input_name.path, backup_spelling, input, entry.st_dev, entry.st_ino};
 }
 
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup) {
   const int at = directory.fd();
-  if (!backup.linked) {
-    RenameIntoPlace(at, work, backup);
+  const std::string aside = work.name();
+  if (!ExchangeWithInput(at, work, backup, backup.backup_name)) {
+    MoveIntoPlace(at, work, backup);
     return;
   }
-  if (ExchangeNames(at, work, backup)) return;
-  // No exchange on this file system: the link goes, and the input moves to
-  // its backup name instead.
-  if (const int error = RemoveBackup(at, backup); error != 0) FailLook(error);
-  Backup moved = backup;
-  moved.linked = false;
-  MoveToBackup(at, moved);
-  RenameIntoPlace(at, work, moved);
+  work.Renamed(backup.input_name);
+  MoveToBackup(at, work, backup, aside);
 }
 
 void PutInPlaceWithoutBackup(const Directory& directory, const std::string& input_dos,
                              const FileStatus& input, WorkFile& work) {
+  const Backup backup = MakeBackup(directory, input_dos, input, "", work);
   const int at = directory.fd();
-  const std::string name = directory.Find(input_dos, HostStep::kRename).path;
-  if (!work.Named()) Fail(kPathFileAccessError);
-  if (const int error = StillNames(at, name, input, true); error != 0) FailLook(error);
-  // Held, when it can be, so that another run finds the work file's name
-  // locked while it holds the input; a lock someone else holds is no reason
-  // to stop.
-  const Closer lock(LockInput(at, name, input));
-  if (const int error = Exchange(at, work.name(), name); error != 0) {
-    if (RenameUnsupported(error)) Fail(kPathFileAccessError);
-    FailHost(error, HostStep::kRename);
-  }
-  // Another file renamed to either name since the look: both names get back
-  // what they held, and the run ends.
-  int look = LookForWork(at, name, work);
-  if (look == 0) look = StillNames(at, work.name(), input, true);
-  if (look != 0) {
-    Exchange(at, work.name(), name);
-    FailLook(look);
-  }
-  // The old file's name goes last; should that be refused, the input takes
-  // its name back.
-  if (unlinkat(at, work.name().c_str(), 0) != 0) {
-    const int error = errno;
-    Exchange(at, work.name(), name);
-    FailHost(error, HostStep::kRename);
-  }
-  work.Keep();
+  const std::string aside = work.name();
+  if (!ExchangeWithInput(at, work, backup, "")) Fail(kPathFileAccessError);
+  work.Renamed(backup.input_name);
+  // The input's last name goes only while it holds the input; should the
+  // removal be refused, the names are exchanged back.
+  const int error = RemoveIfNames(at, aside.c_str(), backup.entry_device, backup.entry_inode);
+  if (error == 0 || error == ESTALE) work.Keep();
+  if (error == 0) return;
+  // Another file took the private name: it stays there, and so does the
+  // filtered text under the input's name.
+  if (error == ESTALE) Fail(kPathFileAccessError);
+  UndoExchange(at, work, backup, aside, NumberOf(error));
 }
 
 }  // namespace platform

@@ -138,7 +138,7 @@ void RefuseExistingBackup(const Directory& directory, const std::string& backup_
 }
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
-                  const std::string& backup_spelling, const WorkFile& work) {
+                  const std::string& backup_spelling, WorkFile& work) {
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
   if (!work.Named()) Fail(kPathFileAccessError);
   const std::string from = JoinPath(directory.path(), input_name.path);
@@ -148,7 +148,7 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
   if (!MadeNew(Wide(to), FILE_ATTRIBUTE_NORMAL))
     FailHost(static_cast<int>(ERROR_FILE_EXISTS), HostStep::kRename);
   // The input is named directly here: its entry is the file itself.
-  return {from, to, false, input, 0, 0};
+  return {from, to, input, 0, 0};
 }
 
 void PutInPlace(const Directory& directory, WorkFile& work, const Backup& backup) {
@@ -176,7 +176,7 @@ void PutInPlaceWithoutBackup(const Directory& directory, const std::string& inpu
   bool read_only = false;
   try {
     if (!IsUnchanged(old_file, input)) Fail(kPathFileAccessError);
-    backup = {from, MakePrivateName(directory), false, input, 0, 0};
+    backup = {from, MakePrivateName(directory), input, 0, 0};
     read_only = Replace(directory, work, backup, false);
   } catch (...) {
     CloseHandle(old_file);

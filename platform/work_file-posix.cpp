@@ -109,6 +109,16 @@ int64_t WorkFile::Length() const {
   return info.st_size;
 }
 
+void WorkFile::Renamed(const std::string& name) {
+  name_ = name;
+  SignalRecord& r = signal_record;
+  if (!r.armed || name_.size() > NAME_MAX) return;
+  Disarm();
+  std::memcpy(r.name, name_.c_str(), name_.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  r.armed = 1;
+}
+
 void WorkFile::Keep() noexcept {
   Disarm();
   kept_ = true;

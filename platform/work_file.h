@@ -58,6 +58,9 @@ class WorkFile {
   uint64_t inode() const { return inode_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
+  // The file now has host name in the directory (the swap moved it), which
+  // the removal at the end and on signals looks at.
+  void Renamed(const std::string& name);
   // Ends the run's own hold on the file, for a host that renames a file
   // only once no one holds it open; it is still removed when this object
   // ends unless kept.

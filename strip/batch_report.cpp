@@ -52,7 +52,10 @@ std::string FailureLine(const FileOutcome& outcome) {
   const char* text = outcome.result == FileResult::kNotFound
                          ? kNotFoundText
                          : platform::FailureText(outcome.failure);
-  return "klovet: " + outcome.name + ": " + text + "\n";
+  const std::string kept = outcome.original_kept_as.empty()
+                               ? ""
+                               : " (the original is kept as " + outcome.original_kept_as + ")";
+  return "klovet: " + outcome.name + ": " + text + kept + "\n";
 }
 
 std::string VerboseLine(const FileOutcome& outcome) {

@@ -23,6 +23,7 @@ struct FileOutcome {
   std::string name;  // as typed
   FileResult result = FileResult::kStripped;
   platform::FailureNumber failure = platform::FailureNumber::kNone;  // for kFailed
+  std::string original_kept_as;  // for kFailed: where the original is, when not under name
   FileCounts counts;                                                 // for kStripped
 };
 
@@ -30,7 +31,8 @@ struct FileOutcome {
 std::string GroupedNumber(int64_t value);
 
 // Returns "klovet: NAME: TEXT" and a line end for a file not stripped: TEXT
-// is "File Not Found" or the failure's text.
+// is "File Not Found" or the failure's text, followed by " (the original is
+// kept as OTHER)" when a swap that stopped half way left it there.
 std::string FailureLine(const FileOutcome& outcome);
 
 // Returns the --verbose line of a file: for one stripped, its lines dropped

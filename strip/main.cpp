@@ -11,6 +11,7 @@
 #include "dosproc/request.h"
 #include "platform/break_keys.h"
 #include "platform/channels.h"
+#include "platform/directory.h"
 #include "platform/dos_machine.h"
 #include "platform/failure.h"
 #include "platform/failure_report.h"
@@ -100,6 +101,10 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   platform::WriteFailureReport(failure, channels);
   outcome.result = strip::FileResult::kFailed;
   outcome.failure = failure.number;
+  // The original's other name, in the input's directory as typed.
+  if (!failure.original_kept_as.empty())
+    outcome.original_kept_as =
+        platform::SplitDosName(argument).directory + failure.original_kept_as;
   return outcome;
 }
 

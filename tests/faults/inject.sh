@@ -95,7 +95,7 @@ run_case() {
   local inject=(-e "inject=$syscall:error=$errno:when=$k")
   [ -n "$extra" ] && inject+=(-e "inject=$extra")
   (cd "$dir" && exec strace -f -qq -o "$log" "${inject[@]}" "$klovet" $options prog.bas \
-    </dev/null >"$out" 2>/dev/null)
+    </dev/null >"$out" 2>"$out.err")
   local status=$?
   if [ ! -s "$log" ]; then
     echo "broken $name: strace did not run"
@@ -125,7 +125,7 @@ run_case() {
 check_outcome() {
   local status=$1 dir=$2 out=$3 log=$4 errno=$5 syscall=$6 persistent=$7 fallback=${8:-no}
   local names
-  names=$(cd "$dir" && ls -A | tr '\n' ' ')
+  names=$(cd "$dir" && LC_ALL=C ls -A | tr '\n' ' ')
   case $status in
     0)
       if [ -n "$options" ]; then
@@ -150,6 +150,20 @@ check_outcome() {
       [ "$mode" = 644 ] || [ "$mode" = 600 ] || echo "completed, mode $mode"
       ;;
     1)
+      # A swap stopped half way says where the original is kept: whole
+      # there, and nothing of the run's own beside it but the filtered text
+      # under the input's name.
+      local kept
+      kept=$(sed -n 's/.* (the original is kept as \(.*\))$/\1/p' "$out.err")
+      if [ -n "$kept" ]; then
+        cmp -s "$dir/$kept" "$work/fixture.bas" || { echo "original not kept as $kept"; return; }
+        cmp -s "$dir/prog.bas" "$work/expected.bas" ||
+          { echo "kept as $kept, input's name holds other text"; return; }
+        [ "$names" = "$(printf '%s\n' "$kept" prog.bas | LC_ALL=C sort | tr '\n' ' ')" ] ||
+          { echo "kept as $kept, files left: $names"; return; }
+        check_report "$out" "$log" "$errno" "$syscall" "$fallback" "$persistent"
+        return
+      fi
       if [ "$names" = "prog.bak " ] && [ "$persistent" = yes ] &&
         [ "$syscall" = renameat2 ]; then
         # Renames that keep failing refuse the undo of the first one as well:
