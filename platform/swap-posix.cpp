@@ -182,7 +182,7 @@ void MoveToBackup(int directory_fd, WorkFile& work, const Backup& backup,
   const int error = RenameNoReplace(directory_fd, aside, backup.backup_name);
   if (error != 0)
     UndoExchange(directory_fd, work, backup, aside,
-                 error == EEXIST               ? kFileAlreadyExists
+                 error == EEXIST            ? kFileAlreadyExists
                  : RenameUnsupported(error) ? kPathFileAccessError
                                             : NumberOf(error));
   work.Keep();

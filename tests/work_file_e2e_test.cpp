@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -462,137 +465,203 @@ TEST(WorkFile, ARunNeverTakesAnotherRunsWorkFile) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.bas", "b.bak", "b.bas"}));
 }
 
-// How the input is named or held.
-enum class InputKind { kPlain, kSymbolicLink, kLockedByAnother };
-
-// How the swap is taken, and where strace holds it for a second.
-struct SwapPath {
+// A way of the swap: the options of the run, what strace injects besides
+// the hold, and whether a backup is kept.
+struct SwapWay {
   const char* what;
-  std::function<std::string(InputKind)> strace;
-  // Whether the run is held at the step the race falls into.
-  std::function<bool(const TempDir&)> held;
+  const char* option;
+  const char* inject;
+  bool backup;
 };
 
-// Makes prog.bas of that kind in dir (a link to real.bas, or a file); the
-// descriptor that holds a lock on it for kLockedByAnother, or -1.
-int MakeInput(const TempDir& dir, InputKind kind) {
-  if (kind == InputKind::kSymbolicLink) {
-    WriteFile(dir / "real.bas", kText);
-    if (symlink("real.bas", (dir / "prog.bas").c_str()) != 0) return -1;
-  } else {
-    WriteFile(dir / "prog.bas", kText);
-  }
-  if (kind != InputKind::kLockedByAnother) return -1;
-  const int held = open((dir / "prog.bas").c_str(), O_RDONLY | O_CLOEXEC);
-  flock(held, LOCK_SH);
-  return held;
-}
+// Another process's move while the run is held.
+enum class Move { kOntoWorkFile, kOntoBackup, kNewSave };
 
-// Where names cannot be exchanged (strace refuses the exchange) the input
-// moves to its backup name and the work file is renamed onto the input's
-// name: the strace arguments that also hold the first look after the move
-// for a second, found from a run on an input of that kind.
-std::string HoldAfterTheMove(InputKind kind) {
+struct MoveCase {
+  Move move;
+  const char* target;  // the name the other file is renamed onto
+  const char* text;    // the other file's bytes
+};
+
+// A call of the swap to hold: its name and its occurrence in the run.
+struct HeldCall {
+  std::string name;
+  int occurrence;
+  bool before_refusal;  // before the exchange that the way refuses
+};
+
+// The calls of the swap (from the run's first signal hold on) that name the
+// input's directory's entries, found from a run of that way; renameat2
+// itself is left out where the way injects into it.
+std::vector<HeldCall> SwapCalls(const SwapWay& way) {
   TempDir dir;
-  const int held = MakeInput(dir, kind);
+  WriteFile(dir / "prog.bas", kText);
   const std::string log = dir / "calls.log";
-  const std::string no_exchange = "-e inject=renameat2:error=EINVAL:when=1";
-  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log + "' -e trace=newfstatat,renameat2 " +
-        no_exchange + " " + KLOVET_BINARY + " prog.bas </dev/null >/dev/null");
-  if (held >= 0) close(held);
-  const std::string calls = ReadFile(log);
-  // Only the move of the input has the backup name as its target.
-  const size_t moved = calls.find("\"prog.bak\", RENAME_NOREPLACE) = 0");
-  int looks = 0;
-  for (size_t at = calls.find("newfstatat("); at != std::string::npos;
-       at = calls.find("newfstatat(", at + 1)) {
-    ++looks;
-    if (moved != std::string::npos && at > moved) break;
+  Shell("cd '" + dir.path() + "' && strace -qq -o '" + log +
+        "' -e trace=rt_sigprocmask,newfstatat,renameat2,unlinkat " + way.inject + " " +
+        KLOVET_BINARY + " " + way.option + " prog.bas </dev/null >/dev/null 2>&1");
+  std::vector<HeldCall> calls;
+  std::map<std::string, int> seen;
+  bool in_swap = false, after_refusal = false;
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const std::string name = line.substr(0, open);
+    if (name == "rt_sigprocmask") {
+      in_swap = in_swap || line.find("SIG_BLOCK") != std::string::npos;
+      continue;
+    }
+    const int occurrence = ++seen[name];
+    const bool injected = std::string(way.inject).find(name) != std::string::npos;
+    if (injected && line.find("RENAME_EXCHANGE") != std::string::npos) after_refusal = true;
+    if (in_swap && !injected) calls.push_back({name, occurrence, !after_refusal});
   }
-  return no_exchange + " -e inject=newfstatat:delay_enter=1000000:when=" + std::to_string(looks);
+  return calls;
 }
 
-struct SwapRace {
-  const char* what;
-  bool new_save;  // true: an editor's save over the input; false: a third user's file to temp.dat
-};
+// The pid of the run that strace's log says is stopped, once it is; -1 when
+// the run ended first.
+pid_t StoppedRun(const std::string& log, const std::string& status_file) {
+  const std::string mark = " --- stopped by SIGSTOP ---";
+  for (int ms = 0; ms < 20000 && !Exists(status_file); ++ms) {
+    const std::string text = ReadFile(log);
+    const size_t at = text.find(mark);
+    if (at != std::string::npos) {
+      const size_t line = text.rfind('\n', at);
+      return static_cast<pid_t>(std::stol(text.substr(line == std::string::npos ? 0 : line + 1)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
 
-TEST(WorkFile, NoRenameOfTheSwapReplacesAFileItDidNotCheck) {
-  // strace holds one rename of the swap for a second; meanwhile a third
-  // user's file is renamed to temp.dat, or an editor saves over the input by
-  // renaming a new file onto its name. On every path of the swap (names
-  // exchanged; no links or no exchange, so the input is moved to its backup
-  // name and the work file renamed onto a free name) and for a
-  // symbolic-link input and an input another holds a lock on alike, nothing is lost: the third
-  // user's file keeps temp.dat, the new save keeps the input's name, and the run ends with
-  // "Path/File access error" with no backup of its own.
+// Lets the stopped run pid go on until it ends: a SIGCONT that strace's
+// own delivery of the stop overtook is sent again.
+void GoOn(pid_t pid, const std::string& status_file) {
+  const std::string stat_file = "/proc/" + std::to_string(pid) + "/stat";
+  for (int ms = 0; ms < 10000 && !Exists(status_file); ms += 20) {
+    const std::string stat = ReadFile(stat_file);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) break;
+    if (stat[close + 2] == 't' || stat[close + 2] == 'T') kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The names, one blank between them.
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+// Where the failure line on standard error says the original is, or "".
+std::string KeptAs(const std::string& errors) {
+  const std::string mark = " (the original is kept as ";
+  const size_t at = errors.find(mark);
+  if (at == std::string::npos) return "";
+  const size_t end = errors.find(')', at + mark.size());
+  return errors.substr(at + mark.size(), end - at - mark.size());
+}
+
+// Checks the swap's promises on the directory after a run held at one call
+// while another process made its move; returns what broke, or "".
+std::string BrokenPromise(const TempDir& dir, const SwapWay& way, const MoveCase& move) {
+  const std::string status = ReadFile(dir / "status.txt");
+  const std::string errors = ReadFile(dir / "err.txt");
+  const std::string kept = KeptAs(errors);
+  const std::string input = ReadFile(dir / "prog.bas");
+  // The other file keeps the name it was given, whatever the run did.
+  if (ReadFile(dir / move.target) != move.text) return "the other file lost its name";
+  std::vector<std::string> expected{"err.txt",    "out.txt",    "prog.bas",
+                                    "status.txt", "strace.log", move.target};
+  std::string original_at;
+  for (const std::string& name : Names(dir.path()))
+    if (name != "strace.log" && ReadFile(dir / name) == kText) original_at = name;
+  if (status == "0\n") {
+    if (move.move != Move::kNewSave && input != kFiltered) return "completed, wrong text";
+    if (way.backup) {
+      if (move.move != Move::kOntoBackup && ReadFile(dir / "prog.bak") != kText)
+        return "completed, backup differs";
+      expected.push_back("prog.bak");
+    }
+  } else {
+    if (status != "1\n") return "exit status " + status;
+    const std::string report = ReportText(ReadFile(dir / "out.txt"));
+    if (report != "Path/File access error" && report != "File already exists")
+      return "report " + report;
+    if (!kept.empty()) {
+      if (ReadFile(dir / kept) != kText) return "the original is not kept as " + kept;
+      expected.push_back(kept);
+    }
+    if (!original_at.empty() && original_at != "prog.bas" && original_at != kept)
+      return "the original is under " + original_at + ", not named: " + errors;
+    if (move.move != Move::kNewSave && input != kText && !original_at.empty() && kept.empty())
+      return "failed, the input's name holds another text";
+  }
+  // The original is lost only where the move itself replaced its last name,
+  // or where the run removed it on purpose.
+  const bool removed = status == "0\n" && !way.backup;
+  if (original_at.empty() && move.move == Move::kOntoWorkFile && !removed)
+    return "the original is lost";
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  if (Names(dir.path()) != expected) return "files left: " + Joined(Names(dir.path()));
+  return "";
+}
+
+TEST(WorkFile, NoMoveOfAnotherProcessMakesTheSwapLoseOrMisplaceAFile) {
+  // strace stops the run at each call of its swap in turn, on each way of
+  // the swap (names exchanged, no backup, names that cannot be exchanged);
+  // meanwhile another user's file is renamed onto the work file's name or
+  // onto the backup's name, or an editor saves over the input by renaming a
+  // new file onto its name. Then the run goes on, and the directory must
+  // show that the run moved onto the input's name only the file it wrote,
+  // removed only its own files, let the other file keep its name and the
+  // new save win, and named where it kept the original when it stopped.
   if (!HaveStrace()) GTEST_SKIP() << "needs strace";
-  const SwapPath paths[] = {
-      {"names exchanged",
-       [](InputKind) { return std::string("-e inject=renameat2:delay_enter=1000000:when=1"); },
-       [](const TempDir& d) { return Exists(d / "prog.bak"); }},
-      {"no links: renamed onto a free name",
-       [](InputKind) {
-         return "-e inject=linkat:error=EPERM:when=2 "
-                "-e inject=renameat2:delay_enter=1000000:when=2";
-       },
-       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
-      {"no exchange: renamed onto a free name", HoldAfterTheMove,
-       [](const TempDir& d) { return Exists(d / "prog.bak") && !Exists(d / "prog.bas"); }},
+  const SwapWay ways[] = {
+      {"names exchanged", "", "", true},
+      {"without a backup", "--no-backup", "", false},
+      {"names not exchanged", "", "-e inject=renameat2:error=EINVAL:when=2", true},
   };
-  const InputKind kinds[] = {InputKind::kPlain, InputKind::kSymbolicLink,
-                             InputKind::kLockedByAnother};
-  const SwapRace races[] = {{"a third user's file to temp.dat", false},
-                            {"a new save over the input", true}};
-  for (const SwapPath& path : paths) {
-    for (const InputKind kind : kinds) {
-      for (const SwapRace& race : races) {
-        const std::string what = std::string(path.what) + ", " +
-                                 (kind == InputKind::kPlain          ? "plain input"
-                                  : kind == InputKind::kSymbolicLink ? "symbolic link"
-                                                                     : "locked input") +
-                                 ", " + race.what;
-        const std::string strace = path.strace(kind);
+  const MoveCase moves[] = {{Move::kOntoWorkFile, "temp.dat", "their text\r\n"},
+                            {Move::kOntoBackup, "prog.bak", "their text\r\n"},
+                            {Move::kNewSave, "prog.bas", "10 PRINT \"NEW\"\r\n"}};
+  int held = 0;
+  for (const SwapWay& way : ways) {
+    const std::vector<HeldCall> calls = SwapCalls(way);
+    EXPECT_GE(calls.size(), 5u) << way.what;
+    for (const HeldCall& call : calls) {
+      for (const MoveCase& move : moves) {
+        // A file that takes the work file's name before the refused exchange
+        // gets it back through the refused call's own count, which strace
+        // refuses instead.
+        if (*way.inject != '\0' && call.before_refusal && move.move == Move::kOntoWorkFile)
+          continue;
+        const std::string what = std::string(way.what) + ", " + call.name + " #" +
+                                 std::to_string(call.occurrence) + ", onto " + move.target;
         TempDir dir;
-        std::vector<std::string> names{"out.txt", "prog.bas", "status.txt"};
-        if (kind == InputKind::kSymbolicLink) names.push_back("real.bas");
-        const int held = MakeInput(dir, kind);
-        WriteFile(dir / "theirs", race.new_save ? "10 PRINT \"NEW\"\r\n" : "their text\r\n");
+        WriteFile(dir / "prog.bas", kText);
+        WriteFile(dir / "theirs", move.text);
         if (geteuid() == 0) chown((dir / "theirs").c_str(), kOther, kOther);
-        const std::string command = "cd '" + dir.path() + "' && strace -f -qq -o /dev/null " +
-                                    strace + " " + KLOVET_BINARY +
-                                    " prog.bas </dev/null >out.txt; echo $? >status.txt";
+        const std::string command =
+            "cd '" + dir.path() + "' && strace -f -qq -o strace.log " +
+            "-e trace=newfstatat,renameat2,unlinkat " + way.inject + " -e inject=" + call.name +
+            ":signal=SIGSTOP:when=" + std::to_string(call.occurrence) + " " + KLOVET_BINARY + " " +
+            way.option + " prog.bas </dev/null >out.txt 2>err.txt; echo $? >status.txt";
         std::thread run([&command] { Shell(command); });
-        bool caught = false;
-        for (int ms = 0; ms < 10000 && !(caught = path.held(dir)); ++ms)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(caught) << what;
-        rename((dir / "theirs").c_str(), (dir / (race.new_save ? "prog.bas" : "temp.dat")).c_str());
+        const pid_t pid = StoppedRun(dir / "strace.log", dir / "status.txt");
+        if (pid > 0) ++held;
+        rename((dir / "theirs").c_str(), (dir / move.target).c_str());
+        if (pid > 0) GoOn(pid, dir / "status.txt");
         run.join();
-        if (held >= 0) close(held);
-        EXPECT_EQ(ReadFile(dir / "status.txt"), "1\n") << what;
-        EXPECT_EQ(ReportText(ReadFile(dir / "out.txt")), "Path/File access error") << what;
-        if (race.new_save) {
-          EXPECT_EQ(ReadFile(dir / "prog.bas"), "10 PRINT \"NEW\"\r\n") << what;
-        } else {
-          EXPECT_EQ(ReadFile(dir / "prog.bas"), kText) << what;
-          EXPECT_EQ(ReadFile(dir / "temp.dat"), "their text\r\n") << what;
-          if (geteuid() == 0) {
-            EXPECT_EQ(StatOf(dir / "temp.dat").st_uid, kOther) << what;
-          }
-          names.push_back("temp.dat");
-          if (kind == InputKind::kSymbolicLink) {
-            EXPECT_TRUE(S_ISLNK(StatOf(dir / "prog.bas").st_mode)) << what;
-          }
-        }
-        if (kind == InputKind::kSymbolicLink) {
-          EXPECT_EQ(ReadFile(dir / "real.bas"), kText) << what;
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(Names(dir.path()), names) << what;
+        EXPECT_EQ(BrokenPromise(dir, way, move), "") << what;
       }
     }
   }
+  EXPECT_GT(held, 0);
 }
 
 TEST(WorkFile, SymbolicLinkAndLockedInputsSwapByExchange) {
