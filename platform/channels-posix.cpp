@@ -169,6 +169,20 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
   if (HasOpen(info)) CloseAndFail(fd, kFileAlreadyOpen);
   fcntl(fd, F_SETFL, 0);
   channel.Attach(fd, ChannelMode::kInput, info.st_dev, info.st_ino, input_worker_);
+  channel.counted_ = true;
+  channel.opened_ = {info.st_size, static_cast<uint32_t>(info.st_mode & 07777), info.st_dev,
+                     info.st_ino, info.st_mtim};
+  channel.opened_change_ = info.st_ctim;
+  channel.opened_links_ = info.st_nlink;
+}
+
+bool Channel::ChangedWhileRead() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kRead);
+  if (info.st_size < opened_.size) return true;
+  if (info.st_size > opened_.size || info.st_nlink != opened_links_) return false;
+  return info.st_ctim.tv_sec != opened_change_.tv_sec ||
+         info.st_ctim.tv_nsec != opened_change_.tv_nsec;
 }
 
 void ChannelTable::AttachOutput(int number, int fd) {

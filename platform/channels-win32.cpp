@@ -21,6 +21,14 @@ namespace {
 
 using enum FailureNumber;
 
+int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+}
+
+uint32_t PermissionsOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+}
+
 [[noreturn]] void CloseAndFail(HANDLE handle, FailureNumber number) {
   CloseHandle(handle);
   Fail(number);
@@ -124,9 +132,8 @@ FileStatus Channel::Status() const {
   BY_HANDLE_FILE_INFORMATION info;
   if (!Describe(HandleOf(fd_), info)) FailLast(HostStep::kOther);
   const FileIdentity identity = IdentityOf(info);
-  const bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  return {static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
-          read_only ? 0444u : 0666u, identity.volume, identity.index, TimeOf(info.ftLastWriteTime)};
+  return {SizeOf(info), PermissionsOf(info), identity.volume, identity.index,
+          TimeOf(info.ftLastWriteTime)};
 }
 
 int64_t Channel::Length() const {
@@ -166,6 +173,19 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
   const int fd = DescriptorOf(handle, _O_RDONLY);
   if (fd < 0) Fail(kTooManyFiles);
   channel.Attach(fd, ChannelMode::kInput, identity.volume, identity.index, input_worker_);
+  channel.counted_ = true;
+  channel.opened_ = {SizeOf(info), PermissionsOf(info), identity.volume, identity.index,
+                     TimeOf(info.ftLastWriteTime)};
+}
+
+// No one writes the file while it is open here: a size less than at its
+// open, or a new time, is a change the read met.
+bool Channel::ChangedWhileRead() const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!Describe(HandleOf(fd_), info)) FailLast(HostStep::kRead);
+  const timespec modified = TimeOf(info.ftLastWriteTime);
+  if (SizeOf(info) != opened_.size) return SizeOf(info) < opened_.size;
+  return modified.tv_sec != opened_.modified.tv_sec || modified.tv_nsec != opened_.modified.tv_nsec;
 }
 
 void ChannelTable::AttachOutput(int number, int fd) {

@@ -49,6 +49,7 @@ bool Channel::HaveSpare() noexcept {
 void Channel::Refill() {
   begin_ = end_ = kInputMargin;
   ++fills_;
+  if (read_whole_) return;
   if (in_flight_) {
     Settle();
     if (job_.error == 0) buffer_.swap(spare_);
@@ -58,7 +59,20 @@ void Channel::Refill() {
   }
   if (job_.error != 0) FailHost(job_.error, HostStep::kRead);
   end_ += job_.done;
-  if (job_.done == kInputBufferSize) ReadAhead();
+  if (counted_) CountFill(job_.done);
+  if (job_.done == kInputBufferSize && !read_whole_) ReadAhead();
+}
+
+// A read that ends before the bytes the file had at its open, or a file
+// changed in place while it was read, is no end of its text. Once every
+// byte is in, the file is looked at once: unchanged, it has no more, and is
+// not read again. A file that grew, or lost its name, is read on as before:
+// its bytes are whole, and the swap refuses the changed input.
+void Channel::CountFill(size_t done) {
+  read_total_ += static_cast<int64_t>(done);
+  if (done != 0 && read_total_ != opened_.size) return;
+  if (read_total_ < opened_.size || ChangedWhileRead()) Fail(kDeviceIoError);
+  read_whole_ = read_total_ == opened_.size;
 }
 
 void Channel::ReadAhead() {

@@ -139,6 +139,9 @@ class Channel {
   // Returns the size, permissions and identity of the open file, from one
   // question to the host; throws the host's failure.
   FileStatus Status() const;
+  // Returns what the host said of a file opened by OpenInput when it was
+  // opened, without asking again.
+  const FileStatus& opened() const { return opened_; }
   // Returns the length of the open file; throws the host's failure.
   int64_t Length() const;
   // Cuts the open file to length; throws the host's failure.
@@ -163,6 +166,14 @@ class Channel {
   void Refill();
   // Starts the read of the next piece of input into the spare buffer.
   void ReadAhead();
+  // Counts the bytes a fill of a file opened by OpenInput got; at its end,
+  // throws kDeviceIoError unless every byte the file had at its open was
+  // read and the file was not changed in place meanwhile.
+  void CountFill(size_t done);
+  // Returns whether the open file, read to its end, lost bytes or was
+  // changed in place (its change time moved, its size and links the same)
+  // since its open; throws the host's failure of the look.
+  bool ChangedWhileRead() const;
   void Spill(std::string_view bytes);
   // Notes a write's errno: the first refusal is the channel's failure.
   void NoteWrite(int error);
@@ -206,6 +217,14 @@ class Channel {
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t fills_ = 0;
+  // A file opened by OpenInput: what it was at its open, how many bytes
+  // were read of it, and whether they were all it had.
+  bool counted_ = false;
+  FileStatus opened_{};
+  timespec opened_change_{};
+  uint64_t opened_links_ = 0;
+  int64_t read_total_ = 0;
+  bool read_whole_ = false;
   // The buffer the helper thread reads into or writes from, and its job.
   IoWorker* worker_ = nullptr;
   std::vector<char> spare_;

@@ -83,7 +83,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   const platform::Directory directory(channels.names(), file_name);
   const std::string component = platform::SplitDosName(file_name).component;
   channels.OpenInput(kInput, directory, component);
-  const platform::FileStatus input = channels[kInput].Status();
+  const platform::FileStatus input = channels[kInput].opened();
   // The backup is spelt like the input's name on the host.
   const std::string backup_name =
       BackupName(directory.Find(component, platform::HostStep::kOpenInput).path);
