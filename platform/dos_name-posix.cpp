@@ -77,6 +77,8 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
   for (const std::string* spelling : {&component, &wanted}) {
+    // A name typed in upper case is looked for once.
+    if (spelling == &wanted && wanted == component) break;
     struct stat exact;
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
       return {*spelling, 0};
@@ -132,19 +134,15 @@ NameOnDrive WithoutDrive(const std::string& dos_name) {
   return {std::string(drive.rest), drive.letter == 'C'};
 }
 
-// The directory that the met names of a host path are kept under: a
-// relative path is taken from the current directory's own path, so that a
-// name met in one current directory never spells a new name in another.
-// Unchanged when the current directory cannot be told.
-std::string MetDirectory(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
+// The current directory's own path, or "" when it cannot be told.
+std::string CurrentPath() {
   std::string current(256, '\0');
   while (getcwd(current.data(), current.size()) == nullptr) {
-    if (errno != ERANGE) return path;
+    if (errno != ERANGE) return "";
     current.assign(current.size() * 2, '\0');
   }
   current.resize(current.find('\0'));
-  return path.empty() ? current : Join(current, path);
+  return current;
 }
 
 }  // namespace
@@ -187,6 +185,22 @@ bool SameHostFile(const std::string& a, const std::string& b) {
   struct stat one, other;
   return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
          one.st_ino == other.st_ino;
+}
+
+// A relative path is taken from the current directory's own path, so that
+// a name met in one current directory never spells a new name in another;
+// unchanged when the current directory cannot be told.
+std::string DosNames::MetDirectory(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  const std::string current = current_stays_ && !current_.empty() ? current_ : CurrentPath();
+  if (current_stays_) current_ = current;
+  if (current.empty()) return path;
+  return path.empty() ? current : Join(current, path);
+}
+
+void DosNames::CurrentDirectoryStays(bool stays) {
+  current_stays_ = stays;
+  current_.clear();
 }
 
 HostName DosNames::NameOnPath(const std::string& path, const std::string& component) {

@@ -53,14 +53,12 @@ HostName Look(const std::string& path, const std::string& spelling) {
   return {"", false, static_cast<int>(error)};
 }
 
-// The directory that the met names of a host path are kept under: the
-// whole path, so that a name met in one current directory never spells a
-// new name in another. Unchanged when it cannot be told.
-std::string MetDirectory(const std::string& path) {
+// The whole path of host path, or "" when it cannot be told.
+std::string WholePath(const std::string& path) {
   const std::wstring relative = Wide(path.empty() ? "." : path);
   wchar_t whole[32768];
   const DWORD size = GetFullPathNameW(relative.c_str(), 32768, whole, nullptr);
-  if (size == 0 || size >= 32768) return path;
+  if (size == 0 || size >= 32768) return "";
   return Narrow(whole);
 }
 
@@ -135,6 +133,23 @@ HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string
 // handed to it.
 HostName DosNames::FindEntry(int, const std::string& dir, const std::string& component) {
   return Look(JoinPath(dir, component), component);
+}
+
+// The whole path, so that a name met in one current directory never spells
+// a new name in another; unchanged when it cannot be told. The whole path
+// of the current directory is noted once when it stays.
+std::string DosNames::MetDirectory(const std::string& path) {
+  if (!current_stays_ || (!path.empty() && path != ".")) {
+    const std::string whole = WholePath(path);
+    return whole.empty() ? path : whole;
+  }
+  if (current_.empty()) current_ = WholePath("");
+  return current_.empty() ? path : current_;
+}
+
+void DosNames::CurrentDirectoryStays(bool stays) {
+  current_stays_ = stays;
+  current_.clear();
 }
 
 void DosNames::KeepListings(bool) {

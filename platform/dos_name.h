@@ -70,6 +70,13 @@ class DosNames {
   // on. Turning it off closes the descriptor.
   void KeepListings(bool keep);
 
+  // Told that the program never changes its current directory, notes the
+  // current directory's path at the first relative name met and keeps it,
+  // for the met names of relative names, instead of asking the host at
+  // every name. Off at first, as a caller of the procedure library may
+  // change its directory between calls; the tool turns it on.
+  void CurrentDirectoryStays(bool stays);
+
  private:
   // Returns the host name of component in dir (a path from the directory
   // open as at): the entry it matches, else the name met for it in met_dir
@@ -84,8 +91,14 @@ class DosNames {
   // directory that could not be read.
   HostName FindEntry(int at, const std::string& dir, const std::string& component);
 
+  // The directory the met names of a host path are kept under (for a
+  // relative path, taken from the current directory's own path).
+  std::string MetDirectory(const std::string& path);
+
   MetNames met_;
   std::optional<DirectoryListing> listing_;
+  bool current_stays_ = false;
+  std::string current_;  // the current directory's path, once noted; "" none
 };
 
 // Notes the host's current directory and makes it current again when it

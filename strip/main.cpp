@@ -198,8 +198,10 @@ int RunAll(const strip::CommandLine& line) {
   platform::Terminal terminal(!line.quiet && strip::InPlace(line.delivery));
   platform::DosMachine& machine = platform::DosMachine::Instance();
   // Many files in one large directory: each look for a missing name there
-  // is answered from one listing.
+  // is answered from one listing. The tool never changes its current
+  // directory: its path is asked for once.
   machine.names().KeepListings(true);
+  machine.names().CurrentDirectoryStays(true);
   platform::ChannelTable& channels = machine.channels();
   if (NoName(line.files)) {
     if (terminal.Draws()) {
