@@ -4,6 +4,7 @@
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,12 +49,38 @@ void CopyOwner(const struct stat& from, int to_fd) {
   if (errno != EPERM && errno != EINVAL) FailHost(errno, HostStep::kClose);
 }
 
+// Whether the file open as fd has no extended attribute at all, and so no
+// ACL: false too when that cannot be told.
+bool HasNoAttributes(int fd) {
+  char names[1024];
+  return flistxattr(fd, names, sizeof names) == 0;
+}
+
+// The ACL of mode's permission bits alone on the file open as to_fd: it
+// replaces one the directory's default ACL gave the new file. True when it
+// is set or the file system has no ACLs; false when the library's copy
+// should answer instead.
+bool SetModeAcl(mode_t mode, int to_fd) {
+  acl_t acl = acl_from_mode(mode);
+  if (acl == nullptr) return false;
+  const int set = acl_set_fd(to_fd, acl);
+  const int error = errno;
+  acl_free(acl);
+  return set == 0 || error == ENOTSUP || error == ENOSYS;
+}
+
 }  // namespace
 
 void CopyAttributes(int from_fd, int to_fd) {
   struct stat from;
   if (fstat(from_fd, &from) != 0) FailHost(errno, HostStep::kClose);
   CopyOwner(from, to_fd);
+  // Most inputs have no attributes and no ACL: the ACL of their mode and
+  // the mode are all there is to give.
+  if (HasNoAttributes(from_fd) && SetModeAcl(from.st_mode, to_fd)) {
+    if (fchmod(to_fd, from.st_mode & 07777) != 0) FailHost(errno, HostStep::kClose);
+    return;
+  }
   // The attributes this process cannot read or set are left out; the ACLs
   // are not among them: they follow the mode below.
   Errors attributes = NoErrors();
