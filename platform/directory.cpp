@@ -12,6 +12,11 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
+HostName Directory::Known(const std::string& dos_component, HostStep step) const {
+  const auto found = found_.find(dos_component);
+  return found != found_.end() ? found->second : Find(dos_component, step);
+}
+
 DosPlace SplitDosName(const std::string& dos_name) {
   size_t start = IsDriveLetter(SplitDrive(dos_name).letter) ? 2 : 0;
   for (size_t i = start; i < dos_name.size(); ++i)

@@ -3,6 +3,7 @@
 // the run cannot move any of them elsewhere.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/dos_name.h"
@@ -38,9 +39,14 @@ class Directory {
   // without regard to case, else the name a new entry gets. Throws the
   // failure of a directory that cannot be read, as met at step.
   HostName Find(const std::string& dos_component, HostStep step) const;
+  // The host name of DOS component as this run's last look found it, where
+  // it found an entry; else looks as Find does.
+  HostName Known(const std::string& dos_component, HostStep step) const;
 
  private:
   DosNames& names_;
+  // The entries the run's looks found, by DOS component.
+  mutable std::map<std::string, HostName> found_;
   int fd_ = -1;
   std::string path_;  // as ResolveDosName names it; "" for the current directory
 };

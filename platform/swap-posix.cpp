@@ -262,7 +262,7 @@ void RefuseExistingBackup(const Directory& directory, const std::string& backup_
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,
                   const std::string& backup_spelling, WorkFile& work) {
   const int at = directory.fd();
-  const HostName input_name = directory.Find(input_dos, HostStep::kRename);
+  const HostName input_name = directory.Known(input_dos, HostStep::kRename);
   TakeWorkAside(at, work);
   const struct stat entry = CheckInput(at, input_name.path, input);
   return {input_name.path, backup_spelling, input, entry.st_dev, entry.st_ino};

@@ -86,7 +86,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   const platform::FileStatus input = channels[kInput].opened();
   // The backup is spelt like the input's name on the host.
   const std::string backup_name =
-      BackupName(directory.Find(component, platform::HostStep::kOpenInput).path);
+      BackupName(directory.Known(component, platform::HostStep::kOpenInput).path);
   // An existing work file is refused before anything of the input is read.
   state.step = kStepOpenWork;
   const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
@@ -99,7 +99,10 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   RefuseSavedFormat(channels[kInput].Peek());
   state.step = kStepOpenWork;
   platform::WorkFile work(channels, directory, kWorkFile, work_name);
-  channels.AttachOutput(kWork, work.fd());
+  // The output writes to the work file's own descriptor, so a failure closes
+  // the channel, and waits for its writes, before the work file goes.
+  const platform::ChannelsClosedOnFailure output_closed(channels, {kWork});
+  channels.AttachOutput(kWork, work.fd(), work.device(), work.inode());
   // Without a backup, a file that stripping leaves as it is stays untouched.
   if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());
   const int64_t file_size = input.size;
@@ -113,8 +116,11 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
     channels.CloseAll();
     return kCompleted;  // the work file goes with its object
   }
+  // Once the channel is closed without a failure, every byte it took is in
+  // the work file, which the run made empty.
+  const int64_t written = channels[kWork].written();
   channels.Close(kWork);
-  state.counts.size_after = work.Length();
+  state.counts.size_after = written;
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.

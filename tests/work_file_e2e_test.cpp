@@ -632,7 +632,7 @@ TEST(WorkFile, NoMoveOfAnotherProcessMakesTheSwapLoseOrMisplaceAFile) {
   int held = 0;
   for (const SwapWay& way : ways) {
     const std::vector<HeldCall> calls = SwapCalls(way);
-    EXPECT_GE(calls.size(), 5u) << way.what;
+    EXPECT_GE(calls.size(), 4u) << way.what;
     for (const HeldCall& call : calls) {
       for (const MoveCase& move : moves) {
         // A file that takes the work file's name before the refused exchange
