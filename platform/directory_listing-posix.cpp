@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string_view>
 
 namespace platform {
@@ -51,6 +52,22 @@ bool LocalFileSystem(int fd) {
       return false;
   }
 }
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a change time can tell every later change: it lies before the
+// clock the host stamps changes with, so a change from now on gets another.
+bool Settled(const timespec& changed) {
+  timespec now;
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  return changed.tv_sec < now.tv_sec ||
+         (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+}
+
+// A change time that never matches one the host gives.
+constexpr timespec kNoTime = {0, -1};
 
 int Letters(const std::string& name) {
   int letters = 0;
@@ -152,14 +169,59 @@ bool DirectoryListing::List(int at, const std::string& dir, dev_t device, ino_t 
   return true;
 }
 
+bool DirectoryListing::Snap(int at, const std::string& dir, const struct stat& info) {
+  snapped_ = false;
+  const bool settled = Settled(info.st_ctim);
+  snapshot_.Clear();
+  const int fd = openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
+  if (stream == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  size_t entries = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr || ++entries > kMostEntries) break;
+    snapshot_.Add(UpperHash(entry->d_name));
+  }
+  const bool read_whole = errno == 0 && entries <= kMostEntries;
+  closedir(stream);
+  if (!read_whole) {
+    snapshot_.Clear();
+    return false;
+  }
+  snapped_ = true;
+  snap_device_ = info.st_dev;
+  snap_inode_ = info.st_ino;
+  // A snapshot of a directory changed within the clock's last tick answers
+  // this look only.
+  snap_changed_ = settled ? info.st_ctim : kNoTime;
+  return true;
+}
+
+DirectoryListing::Answer DirectoryListing::FromSnapshot(int at, const std::string& dir,
+                                                        const struct stat& info,
+                                                        const std::string& upper) {
+  const bool same = snapped_ && info.st_dev == snap_device_ && info.st_ino == snap_inode_ &&
+                    SameTime(info.st_ctim, snap_changed_);
+  if (!same && !Snap(at, dir, info)) return Answer::kUnknown;
+  return snapshot_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
+}
+
 DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
                                                  const std::string& upper) {
   struct stat info;
-  if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_size < kLargeDirectory)
-    return Answer::kUnknown;
+  if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return Answer::kUnknown;
+  if (info.st_size < kLargeDirectory) return FromSnapshot(at, dir, info, upper);
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
-  if (same && !CatchUp()) Forget();
+  // Notices are read only once the directory changed since they last were.
+  if (same && !SameTime(info.st_ctim, caught_)) {
+    const bool settled = Settled(info.st_ctim);
+    if (!CatchUp()) Forget();
+    caught_ = settled ? info.st_ctim : kNoTime;
+  }
   if ((!whole_ || !same) && info.st_size >= kHugeDirectory &&
       Letters(upper) <= kMostProbedLetters) {
     // Until the spellings tried cost about what a listing does: a long
@@ -172,12 +234,15 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     if (looks_.size() > kDirectoriesCounted) looks_.clear();
     if (probes_.size() > kDirectoriesCounted) probes_.clear();
     if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing && info.st_size < kHugeDirectory)
-      return Answer::kUnknown;
+      return FromSnapshot(at, dir, info, upper);
+    snapped_ = false;
+    snapshot_.Clear();
     if (!List(at, dir, info.st_dev, info.st_ino)) return Answer::kUnknown;
     if (!CatchUp()) {
       Forget();
       return Answer::kUnknown;
     }
+    caught_ = kNoTime;
   }
   return names_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
 }

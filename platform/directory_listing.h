@@ -3,6 +3,7 @@
 // that asking a large directory for a name it lacks needs no scan.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -50,6 +51,12 @@ class DirectoryListing {
   bool List(int at, const std::string& dir, dev_t device, ino_t inode);
   // Applies the notices waiting; false when the listing is no longer whole.
   bool CatchUp();
+  // Answers from the names of a directory not listed, read once and kept
+  // while its identity and change time stay those of info.
+  Answer FromSnapshot(int at, const std::string& dir, const struct stat& info,
+                      const std::string& upper);
+  // Reads the directory's names into the snapshot; false when it cannot.
+  bool Snap(int at, const std::string& dir, const struct stat& info);
   void Count(std::string_view name, int step);
   void Forget();
 
@@ -64,6 +71,15 @@ class DirectoryListing {
   std::map<std::pair<dev_t, ino_t>, int64_t> probes_;
   // The hashes of the entries' upper-cased names.
   HashMultiset names_;
+  // The change time the notices were last caught up at.
+  timespec caught_ = {};
+  // The names of the directory read last without notices, and the identity
+  // and change time it had just before the read.
+  HashMultiset snapshot_;
+  bool snapped_ = false;
+  dev_t snap_device_ = 0;
+  ino_t snap_inode_ = 0;
+  timespec snap_changed_ = {};
 };
 
 }  // namespace platform

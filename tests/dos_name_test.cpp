@@ -154,6 +154,13 @@ TEST_F(DosNameTest, FollowsEntriesMadeAndRemovedByOthers) {
   FollowOthers(names_, dir_);
 }
 
+TEST_F(DosNameTest, FollowsOthersInASmallDirectoryReadOnce) {
+  // A small directory is read once and its names kept while its change
+  // time stays; every change by another process is still seen.
+  names_.KeepListings(true);
+  FollowOthers(names_, dir_);
+}
+
 TEST_F(DosNameTest, FollowsOthersInAHugeDirectoryWithoutReadingIt) {
   // A directory of over 1 MiB: a name of few letters is looked for in each
   // of its spellings, with the same answers as a listing gives.
