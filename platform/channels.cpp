@@ -208,6 +208,12 @@ bool ChannelTable::HasOpen(uint64_t device, uint64_t inode) const {
   return false;
 }
 
+void ChannelTable::AttachOutput(int number, int fd, uint64_t device, uint64_t inode) {
+  Channel& channel = Free(number);
+  channel.Attach(fd, ChannelMode::kOutput, device, inode, output_worker_);
+  channel.lent_ = true;
+}
+
 void ChannelTable::AttachComparison(int number, int compared_fd) {
   Channel& channel = Free(number);
   channel.Attach(-1, ChannelMode::kOutput, 0, 0, output_worker_);
@@ -269,7 +275,7 @@ FailureNumber ChannelTable::TryClose(int number) {
   // A read ahead is waited for and left unseen.
   FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
   channel.Settle();
-  const int fd = channel.fd_;
+  const int fd = channel.lent_ ? -1 : channel.fd_;
   channel.Reset();
   if (fd >= 0) {
     const FailureNumber closing = CloseDescriptor(fd);

@@ -212,6 +212,8 @@ class Channel {
   bool created_ = false;
   bool writable_ = true;
   bool readable_ = true;
+  // The descriptor is another's, and stays open when the channel closes.
+  bool lent_ = false;
   int64_t position_ = 0;
   std::vector<char> buffer_;
   size_t begin_ = 0;
@@ -266,6 +268,10 @@ class ChannelTable {
   // Writes text to a descriptor of its own of the open regular file fd (the
   // work file); throws the host's failure.
   void AttachOutput(int number, int fd);
+  // Writes text to the open regular file fd itself, whose identity is device
+  // and inode (the work file, whose owner holds both): the channel never
+  // closes fd, and must be closed before fd is.
+  void AttachOutput(int number, int fd, uint64_t device, uint64_t inode);
   // Reads text from a descriptor of its own of standard input, whatever it
   // is (a pipe, a terminal, a file); throws the host's failure.
   void AttachStandardInput(int number);

@@ -103,12 +103,6 @@ bool WorkFile::Named() const {
   return false;
 }
 
-int64_t WorkFile::Length() const {
-  struct stat info;
-  if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kClose);
-  return info.st_size;
-}
-
 void WorkFile::Renamed(const std::string& name) {
   name_ = name;
   SignalRecord& r = signal_record;

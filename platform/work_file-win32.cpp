@@ -87,13 +87,6 @@ bool WorkFile::Named() const {
   return IdentityOfPath(Wide(path_), now) && IsFile(now.volume, now.index);
 }
 
-int64_t WorkFile::Length() const {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(HandleOf(fd_), &size))
-    FailHost(static_cast<int>(GetLastError()), HostStep::kClose);
-  return size.QuadPart;
-}
-
 // A file kept while the run still holds it is no longer marked for deletion.
 void WorkFile::Keep() noexcept {
   cleanup_record.armed = false;

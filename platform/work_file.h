@@ -44,8 +44,6 @@ class WorkFile {
   // Whether the name still names this file; throws the host's failure when
   // the name cannot be looked at.
   bool Named() const;
-  // Returns the file's length in bytes; throws the host's failure.
-  int64_t Length() const;
   // Returns whether info describes this file.
   bool Is(const struct stat& info) const { return IsFile(info.st_dev, info.st_ino); }
   // Returns whether this identity (device and inode, or volume and file
