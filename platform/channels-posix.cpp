@@ -55,6 +55,15 @@ bool WriteLockedElsewhere(int fd) {
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+}  // namespace
+
+FileOwnership OwnershipOf(const struct stat& info) {
+  return {static_cast<uint32_t>(info.st_uid), static_cast<uint32_t>(info.st_gid),
+          static_cast<uint32_t>(info.st_mode & 07777), static_cast<uint64_t>(info.st_dev)};
+}
+
+namespace {
+
 bool OwnerMayWrite(const struct stat& info) {
   return (info.st_mode & S_IWUSR) != 0;
 }
@@ -174,11 +183,13 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
                      info.st_ino, info.st_mtim};
   channel.opened_change_ = info.st_ctim;
   channel.opened_links_ = info.st_nlink;
+  channel.ownership_ = OwnershipOf(info);
 }
 
-bool Channel::ChangedWhileRead() const {
+bool Channel::ChangedWhileRead() {
   struct stat info;
   if (fstat(fd_, &info) != 0) FailHost(errno, HostStep::kRead);
+  ownership_ = OwnershipOf(info);
   if (info.st_size < opened_.size) return true;
   if (info.st_size > opened_.size || info.st_nlink != opened_links_) return false;
   return info.st_ctim.tv_sec != opened_change_.tv_sec ||

@@ -180,7 +180,7 @@ void ChannelTable::OpenInput(int number, const Directory& directory,
 
 // No one writes the file while it is open here: a size less than at its
 // open, or a new time, is a change the read met.
-bool Channel::ChangedWhileRead() const {
+bool Channel::ChangedWhileRead() {
   BY_HANDLE_FILE_INFORMATION info;
   if (!Describe(HandleOf(fd_), info)) FailLast(HostStep::kRead);
   const timespec modified = TimeOf(info.ftLastWriteTime);

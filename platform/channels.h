@@ -37,10 +37,21 @@ struct FileStatus {
   timespec modified;
 };
 
+// Who owns a file, and its mode bits (set-ID and sticky too), on the
+// device it is on, as a look at it found them.
+struct FileOwnership {
+  uint32_t owner;
+  uint32_t group;
+  uint32_t mode;
+  uint64_t device;
+};
+
 // Returns whether info is of the file status describes.
 bool SameFile(const FileStatus& status, const struct stat& info);
 // Returns whether info is of that file, with the same size and time.
 bool Unchanged(const FileStatus& status, const struct stat& info);
+// Returns the owner, group, mode and device that info gives.
+FileOwnership OwnershipOf(const struct stat& info);
 
 class Channel {
  public:
@@ -142,6 +153,9 @@ class Channel {
   // Returns what the host said of a file opened by OpenInput when it was
   // opened, without asking again.
   const FileStatus& opened() const { return opened_; }
+  // Returns the owner, group and mode of a file opened by OpenInput as the
+  // last look found them: once it was read whole, else at its open.
+  const FileOwnership& ownership() const { return ownership_; }
   // Returns the length of the open file; throws the host's failure.
   int64_t Length() const;
   // Cuts the open file to length; throws the host's failure.
@@ -173,7 +187,7 @@ class Channel {
   // Returns whether the open file, read to its end, lost bytes or was
   // changed in place (its change time moved, its size and links the same)
   // since its open; throws the host's failure of the look.
-  bool ChangedWhileRead() const;
+  bool ChangedWhileRead();
   void Spill(std::string_view bytes);
   // Notes a write's errno: the first refusal is the channel's failure.
   void NoteWrite(int error);
@@ -225,6 +239,7 @@ class Channel {
   FileStatus opened_{};
   timespec opened_change_{};
   uint64_t opened_links_ = 0;
+  FileOwnership ownership_{};
   int64_t read_total_ = 0;
   bool read_whole_ = false;
   // The buffer the helper thread reads into or writes from, and its job.

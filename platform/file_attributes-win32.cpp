@@ -5,6 +5,6 @@
 
 namespace platform {
 
-void CopyAttributes(int, int) {}
+void CopyAttributes(int, const FileOwnership&, int, const FileOwnership&) {}
 
 }  // namespace platform

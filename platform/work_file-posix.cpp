@@ -170,6 +170,7 @@ int WorkFile::Adopt(int fd) {
   fd_ = fd;
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  ownership_ = OwnershipOf(info);
   SignalRecord& r = signal_record;
   Disarm();
   r.directory_fd = directory_fd_;

@@ -54,6 +54,8 @@ class WorkFile {
   // The file's identity.
   uint64_t device() const { return device_; }
   uint64_t inode() const { return inode_; }
+  // The file's owner, group, mode and device when it was made.
+  const FileOwnership& ownership() const { return ownership_; }
   // The file is the result now: it stays when this object ends.
   void Keep() noexcept;
   // The file now has host name in the directory (the swap moved it), which
@@ -79,6 +81,7 @@ class WorkFile {
   int fd_ = -1;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
+  FileOwnership ownership_{};
   bool kept_ = false;
 };
 

@@ -124,7 +124,8 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.
-  platform::CopyAttributes(channels[kInput].fd(), work.fd());
+  platform::CopyAttributes(channels[kInput].fd(), channels[kInput].ownership(), work.fd(),
+                           work.ownership());
   channels.CloseAll();
   if (keep == Keep::kBackup) {
     SwapFiles(directory, state, component, input, backup_name, work);

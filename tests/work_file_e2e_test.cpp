@@ -177,6 +177,7 @@ TEST(WorkFile, AnExistingWorkFileIsNeverUsed) {
 struct AttributeCase {
   const char* what;
   std::string setup;  // shell commands run in the directory
+  mode_t mask = 022;  // the run's umask
 };
 
 TEST(WorkFile, ResultKeepsOwnerModeAclAndAttributes) {
@@ -193,6 +194,14 @@ TEST(WorkFile, ResultKeepsOwnerModeAclAndAttributes) {
        "setfattr -n user.origin -v kept sub/prog.bas && setfattr -n user.empty sub/prog.bas"},
       {"set-group-ID and a group of its own",
        "chown :" + other + " sub/prog.bas && chmod 2750 sub/prog.bas"},
+      // The run's own files: the owner is already right, the mode is not.
+      {"the run's own file, under a umask that closes it",
+       "chown 0:0 sub/prog.bas && chmod 644 sub/prog.bas", 077},
+      {"the run's own file, set-user-ID and sticky",
+       "chown 0:0 sub/prog.bas && chmod 5755 sub/prog.bas"},
+      {"the run's own file, in a directory with a default ACL",
+       "chown 0:0 sub/prog.bas && chmod 664 sub/prog.bas && setfacl -d -m u:" + other +
+           ":rwx,g::rwx,o::rwx sub"},
   };
   for (const AttributeCase& c : cases) {
     TempDir dir;
@@ -203,7 +212,9 @@ TEST(WorkFile, ResultKeepsOwnerModeAclAndAttributes) {
     const struct stat before = StatOf(dir / "sub/prog.bas");
     const std::string acl = Acl(dir / "sub/prog.bas");
     const std::string attributes = UserAttributes(dir / "sub/prog.bas");
+    const mode_t mask = umask(c.mask);
     const BoundedResult result = RunBounded({dir.path(), {"SUB\\PROG.BAS"}, 10});
+    umask(mask);
     ASSERT_EQ(result.status, 0) << c.what << ": " << result.output;
     ASSERT_EQ(ReadFile(dir / "sub/prog.bas"), kFiltered) << c.what;
     const struct stat after = StatOf(dir / "sub/prog.bas");
