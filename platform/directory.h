@@ -44,7 +44,13 @@ class Directory {
   HostName Known(const std::string& dos_component, HostStep step) const;
 
  private:
+  // Takes the descriptor kept from the run's last file where it is still
+  // this directory's; false when there is none.
+  bool TakeKept();
+
   DosNames& names_;
+  // The descriptor as kept from the run's last file, fd -1 when opened anew.
+  KeptDirectory kept_;
   // The entries the run's looks found, by DOS component.
   mutable std::map<std::string, HostName> found_;
   int fd_ = -1;

@@ -221,10 +221,33 @@ HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& 
 }
 
 void DosNames::KeepListings(bool keep) {
-  if (!keep)
+  if (!keep) {
     listing_.reset();
-  else if (!listing_)
+    KeepDirectory({});
+  } else if (!listing_) {
     listing_.emplace();
+  }
+}
+
+DosNames::~DosNames() {
+  if (kept_.fd >= 0) close(kept_.fd);
+}
+
+KeptDirectory DosNames::TakeDirectory(const std::string& path) {
+  if (kept_.fd < 0 || kept_.path != path) return {};
+  KeptDirectory taken = kept_;
+  kept_ = {};
+  return taken;
+}
+
+void DosNames::KeepDirectory(const KeptDirectory& directory) {
+  if (kept_.fd >= 0) close(kept_.fd);
+  kept_ = {};
+  if (!listing_) {
+    if (directory.fd >= 0) close(directory.fd);
+    return;
+  }
+  kept_ = directory;
 }
 
 }  // namespace platform

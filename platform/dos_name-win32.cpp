@@ -156,4 +156,14 @@ void DosNames::KeepListings(bool) {
   // The host answers a look for a missing name without a scan.
 }
 
+// The run's directory is held open for one file only, so that it can be
+// renamed between files.
+DosNames::~DosNames() = default;
+
+KeptDirectory DosNames::TakeDirectory(const std::string&) {
+  return {};
+}
+
+void DosNames::KeepDirectory(const KeptDirectory&) {}
+
 }  // namespace platform

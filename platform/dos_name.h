@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -39,10 +40,24 @@ class MetNames {
   std::deque<std::map<Key, std::string>::iterator> order_;  // oldest first
 };
 
+// A directory's descriptor kept from one of a run's files to the next, with
+// the host path it was opened by and its identity.
+struct KeptDirectory {
+  std::string path;
+  int fd = -1;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
 // The DOS names of a program: the host names it has met, and the resolving
 // of DOS names through them.
 class DosNames {
  public:
+  DosNames() = default;
+  ~DosNames();
+  DosNames(const DosNames&) = delete;
+  DosNames& operator=(const DosNames&) = delete;
+
   // Resolves a DOS name to its host path. Each component is the entry spelled
   // exactly so, else the one spelled in upper case, else the first in byte
   // order that matches without regard to case. Drives A and B never hold a
@@ -69,6 +84,13 @@ class DosNames {
   // descriptor of the library left open between calls; the tool turns it
   // on. Turning it off closes the descriptor.
   void KeepListings(bool keep);
+
+  // Hands over the directory descriptor kept for host path (fd -1 when none
+  // is kept for it); the caller then owns it.
+  KeptDirectory TakeDirectory(const std::string& path);
+  // Keeps a directory's descriptor for the next file while listings are
+  // kept, closing the one kept before; else closes it.
+  void KeepDirectory(const KeptDirectory& directory);
 
   // Told that the program never changes its current directory, notes the
   // current directory's path at the first relative name met and keeps it,
@@ -97,6 +119,7 @@ class DosNames {
 
   MetNames met_;
   std::optional<DirectoryListing> listing_;
+  KeptDirectory kept_;
   bool current_stays_ = false;
   std::string current_;  // the current directory's path, once noted; "" none
 };
