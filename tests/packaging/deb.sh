@@ -25,11 +25,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-# The libraries the tool links, each with its package.
-for package in libc6 libstdc++6 libacl1 libattr1; do
-  field Depends | tr ',' '\n' | sed -E 's/^ *([^ ]+).*/\1/' | grep -qxF "$package" ||
-    fail "Depends is '$(field Depends)', without $package"
+# The libraries the tool links, each with its package; the C++ runtime is
+# inside the program, so its package is no dependency.
+depends=$(field Depends | tr ',' '\n' | sed -E 's/^ *([^ ]+).*/\1/')
+for package in libc6 libacl1 libattr1; do
+  grep -qxF "$package" <<<"$depends" || fail "Depends is '$(field Depends)', without $package"
 done
+! grep -qxF libstdc++6 <<<"$depends" || fail "Depends is '$(field Depends)', with libstdc++6"
 
 # Info tags (hardening hints) are allowed; errors and warnings are not.
 status=0
