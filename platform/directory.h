@@ -42,6 +42,9 @@ class Directory {
   // The host name of DOS component as this run's last look found it, where
   // it found an entry; else looks as Find does.
   HostName Known(const std::string& dos_component, HostStep step) const;
+  // Trusts one check of the directory's kept names for the looks that
+  // follow, while the run changes nothing in it; off forgets the check.
+  void TrustListingChecks(bool trust) const { names_.TrustListingChecks(trust); }
 
  private:
   // Takes the descriptor kept from the run's last file where it is still
@@ -55,6 +58,21 @@ class Directory {
   mutable std::map<std::string, HostName> found_;
   int fd_ = -1;
   std::string path_;  // as ResolveDosName names it; "" for the current directory
+};
+
+// Trusts one check of a directory's kept names while it lives, for looks
+// between which the run changes nothing in the directory.
+class TrustedListingChecks {
+ public:
+  explicit TrustedListingChecks(const Directory& directory) : directory_(directory) {
+    directory_.TrustListingChecks(true);
+  }
+  ~TrustedListingChecks() { directory_.TrustListingChecks(false); }
+  TrustedListingChecks(const TrustedListingChecks&) = delete;
+  TrustedListingChecks& operator=(const TrustedListingChecks&) = delete;
+
+ private:
+  const Directory& directory_;
 };
 
 }  // namespace platform

@@ -207,6 +207,7 @@ DirectoryListing::Answer DirectoryListing::FromSnapshot(int at, const std::strin
   const bool same = snapped_ && info.st_dev == snap_device_ && info.st_ino == snap_inode_ &&
                     SameTime(info.st_ctim, snap_changed_);
   if (!same && !Snap(at, dir, info)) return Answer::kUnknown;
+  Checked(at, dir, Source::kSnapshot);
   return snapshot_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
 }
 
@@ -244,7 +245,50 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     }
     caught_ = kNoTime;
   }
+  Checked(at, dir, Source::kListing);
   return names_.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
+}
+
+void DirectoryListing::TrustChecks(bool trust) {
+  trust_ = trust;
+  checked_ = Source::kNone;
+}
+
+void DirectoryListing::Checked(int at, const std::string& dir, Source source) {
+  if (!trust_) return;
+  checked_ = source;
+  checked_at_ = at;
+  checked_dir_ = dir;
+}
+
+DirectoryListing::Source DirectoryListing::Check(int at, const std::string& dir) {
+  struct stat info;
+  if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return Source::kNone;
+  if (snapped_ && info.st_dev == snap_device_ && info.st_ino == snap_inode_ &&
+      SameTime(info.st_ctim, snap_changed_))
+    return Source::kSnapshot;
+  if (!whole_ || info.st_size < kLargeDirectory || info.st_dev != device_ || info.st_ino != inode_)
+    return Source::kNone;
+  if (!SameTime(info.st_ctim, caught_)) {
+    const bool settled = Settled(info.st_ctim);
+    if (!CatchUp()) {
+      Forget();
+      return Source::kNone;
+    }
+    caught_ = settled ? info.st_ctim : kNoTime;
+  }
+  return Source::kListing;
+}
+
+DirectoryListing::Answer DirectoryListing::Kept(int at, const std::string& dir,
+                                                const std::string& upper) {
+  const bool checked =
+      trust_ && checked_ != Source::kNone && checked_at_ == at && checked_dir_ == dir;
+  const Source source = checked ? checked_ : Check(at, dir);
+  if (!checked) Checked(at, dir, source);
+  if (source == Source::kNone) return Answer::kUnknown;
+  const HashMultiset& names = source == Source::kSnapshot ? snapshot_ : names_;
+  return names.Contains(UpperHash(upper)) ? Answer::kPresent : Answer::kAbsent;
 }
 
 }  // namespace platform

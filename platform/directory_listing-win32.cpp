@@ -11,4 +11,12 @@ DirectoryListing::Answer DirectoryListing::Holds(int, const std::string&, const 
   return Answer::kUnknown;
 }
 
+DirectoryListing::Answer DirectoryListing::Kept(int, const std::string&, const std::string&) {
+  return Answer::kUnknown;
+}
+
+void DirectoryListing::TrustChecks(bool trust) {
+  trust_ = trust;
+}
+
 }  // namespace platform

@@ -46,6 +46,16 @@ class DirectoryListing {
   // its spellings costs less than reading the directory.
   Answer Holds(int at, const std::string& dir, const std::string& upper);
 
+  // Whether the directory holds upper, answered from its listing or snapshot
+  // where one is still valid, without reading the directory; kUnknown where
+  // none is. While checks are trusted, a directory is checked once.
+  Answer Kept(int at, const std::string& dir, const std::string& upper);
+  // Trusts one check of a directory for the looks that follow, while the
+  // caller changes nothing there; turning it off forgets the check.
+  void TrustChecks(bool trust);
+  // Whether checks are trusted now.
+  bool Trusting() const { return trust_; }
+
  private:
   // Lists the directory with this identity afresh; false when it cannot be kept.
   bool List(int at, const std::string& dir, dev_t device, ino_t inode);
@@ -58,6 +68,12 @@ class DirectoryListing {
   // Reads the directory's names into the snapshot; false when it cannot.
   bool Snap(int at, const std::string& dir, const struct stat& info);
   void Count(std::string_view name, int step);
+  // What answers for a directory checked while checks are trusted.
+  enum class Source { kNone, kSnapshot, kListing };
+  // Notes that the directory was found valid in source, where checks are trusted.
+  void Checked(int at, const std::string& dir, Source source);
+  // Checks which of the kept names are still valid for the directory.
+  Source Check(int at, const std::string& dir);
   void Forget();
 
   int notices_ = -1;  // the notification descriptor
@@ -80,6 +96,11 @@ class DirectoryListing {
   dev_t snap_device_ = 0;
   ino_t snap_inode_ = 0;
   timespec snap_changed_ = {};
+  // The directory checked last while checks are trusted, and what answers.
+  bool trust_ = false;
+  Source checked_ = Source::kNone;
+  int checked_at_ = -1;
+  std::string checked_dir_;
 };
 
 }  // namespace platform

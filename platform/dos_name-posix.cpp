@@ -76,6 +76,11 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
                       const std::string& component) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
+  // While one check of the directory is trusted, a name its kept names lack
+  // needs no look at all.
+  if (kept && kept->Trusting() &&
+      kept->Kept(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
+    return {"", ENOENT};
   for (const std::string* spelling : {&component, &wanted}) {
     // A name typed in upper case is looked for once.
     if (spelling == &wanted && wanted == component) break;
@@ -231,6 +236,10 @@ void DosNames::KeepListings(bool keep) {
 
 DosNames::~DosNames() {
   if (kept_.fd >= 0) close(kept_.fd);
+}
+
+void DosNames::TrustListingChecks(bool trust) {
+  if (listing_) listing_->TrustChecks(trust);
 }
 
 KeptDirectory DosNames::TakeDirectory(const std::string& path) {

@@ -160,6 +160,8 @@ void DosNames::KeepListings(bool) {
 // renamed between files.
 DosNames::~DosNames() = default;
 
+void DosNames::TrustListingChecks(bool) {}
+
 KeptDirectory DosNames::TakeDirectory(const std::string&) {
   return {};
 }

@@ -85,6 +85,10 @@ class DosNames {
   // on. Turning it off closes the descriptor.
   void KeepListings(bool keep);
 
+  // Trusts one check of a kept listing for the looks that follow, while the
+  // caller changes nothing in the directory; off forgets the check.
+  void TrustListingChecks(bool trust);
+
   // Hands over the directory descriptor kept for host path (fd -1 when none
   // is kept for it); the caller then owns it.
   KeptDirectory TakeDirectory(const std::string& path);

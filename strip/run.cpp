@@ -87,12 +87,18 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   // The backup is spelt like the input's name on the host.
   const std::string backup_name =
       BackupName(directory.Known(component, platform::HostStep::kOpenInput).path);
-  // An existing work file is refused before anything of the input is read.
-  state.step = kStepOpenWork;
-  const std::string work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
-  // So is an existing backup, as after an earlier run on the same file.
-  state.step = kStepRenameInput;
-  if (keep == Keep::kBackup) platform::RefuseExistingBackup(directory, backup_name);
+  std::string work_name;
+  {
+    // The run changes nothing in the directory between these looks, so its
+    // kept names are checked once for both.
+    const platform::TrustedListingChecks checked_once(directory);
+    // An existing work file is refused before anything of the input is read.
+    state.step = kStepOpenWork;
+    work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+    // So is an existing backup, as after an earlier run on the same file.
+    state.step = kStepRenameInput;
+    if (keep == Keep::kBackup) platform::RefuseExistingBackup(directory, backup_name);
+  }
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
