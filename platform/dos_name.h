@@ -122,6 +122,10 @@ class DosNames {
   std::string MetDirectory(const std::string& path);
 
   MetNames met_;
+  // The entry the last look found, by directory and component as typed, so
+  // that the look that usually follows at once (a file's attributes, then
+  // its open) asks the host once; the next look of that name takes it.
+  std::optional<std::pair<MetNames::Key, std::string>> just_found_;
   std::optional<DirectoryListing> listing_;
   KeptDirectory kept_;
   bool current_stays_ = false;
