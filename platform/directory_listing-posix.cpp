@@ -123,6 +123,10 @@ bool DirectoryListing::CatchUp() {
       if (notice->mask & (IN_CREATE | IN_MOVED_TO)) Count(notice->name, 1);
       if (notice->mask & (IN_DELETE | IN_MOVED_FROM)) Count(notice->name, -1);
     }
+    // A read that left room for another notice of the longest name took
+    // every notice there was: no second read to hear that none is left.
+    if (got <= static_cast<ssize_t>(sizeof buffer - sizeof(inotify_event) - NAME_MAX - 1))
+      return true;
   }
 }
 
