@@ -15,9 +15,9 @@ set(KLOVET_PUBLIC_HEADERS
     dosproc/drives.h
     dosproc/registers.h
     dosproc/segment_bytes.h
-    platform/failure.h
-    platform/failure_number.h
-    platform/registers.h)
+    host/failure.h
+    host/failure_number.h
+    dos/registers.h)
 
 install(TARGETS dosproc platform EXPORT klovetTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development

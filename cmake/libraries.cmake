@@ -3,7 +3,7 @@
 # source tree's top. A new source file is added to its folder's list.
 #
 # The host layer's calls live in one file per host and concern,
-# platform/NAME-posix.cpp beside platform/NAME-win32.cpp; the host chosen
+# FOLDER/NAME-posix.cpp beside FOLDER/NAME-win32.cpp; the host chosen
 # here takes its own.
 if(WIN32)
   set(KLOVET_HOST win32)
@@ -11,57 +11,57 @@ else()
   set(KLOVET_HOST posix)
 endif()
 set(KLOVET_PLATFORM_SOURCES
-    platform/channels.cpp
-    platform/cp437.cpp
-    platform/directory.cpp
-    platform/dos_core_services.cpp
-    platform/dos_drive_services.cpp
-    platform/dos_handle_services.cpp
-    platform/dos_machine.cpp
-    platform/dos_name.cpp
-    platform/dos_time.cpp
-    platform/failure.cpp
-    platform/failure_report.cpp
-    platform/free_counts.cpp
-    platform/hash_multiset.cpp
-    platform/host_error.cpp
-    platform/palette.cpp
-    platform/screen.cpp
-    platform/terminal.cpp
-    platform/work_file.cpp)
+    files/channels.cpp
+    console/cp437.cpp
+    names/directory.cpp
+    dos/dos_core_services.cpp
+    dos/dos_drive_services.cpp
+    dos/dos_handle_services.cpp
+    dos/dos_machine.cpp
+    names/dos_name.cpp
+    dos/dos_time.cpp
+    host/failure.cpp
+    console/failure_report.cpp
+    dos/free_counts.cpp
+    names/hash_multiset.cpp
+    host/host_error.cpp
+    console/palette.cpp
+    console/screen.cpp
+    console/terminal.cpp
+    files/work_file.cpp)
 if(WIN32)
   # What the Windows host files share.
-  list(APPEND KLOVET_PLATFORM_SOURCES platform/host-win32.cpp)
+  list(APPEND KLOVET_PLATFORM_SOURCES host/host-win32.cpp)
 else()
   # What the POSIX host files share.
-  list(APPEND KLOVET_PLATFORM_SOURCES platform/name_removal.cpp)
+  list(APPEND KLOVET_PLATFORM_SOURCES files/name_removal-posix.cpp)
 endif()
 set(KLOVET_PLATFORM_HOST_CONCERNS
-    break_keys
-    channels
-    directory
-    directory_listing
-    dos_drive_services
-    dos_file_services
-    dos_handle_services
-    dos_name
-    failure_report
-    helper_thread
-    host_error
-    io_worker
-    process
-    swap
-    terminal
-    tone
-    work_file
-    write_all)
+    host/break_keys
+    files/channels
+    names/directory
+    names/directory_listing
+    dos/dos_drive_services
+    dos/dos_file_services
+    dos/dos_handle_services
+    names/dos_name
+    console/failure_report
+    host/helper_thread
+    host/host_error
+    files/io_worker
+    host/process
+    files/swap
+    console/terminal
+    console/tone
+    files/work_file
+    host/write_all)
 foreach(concern ${KLOVET_PLATFORM_HOST_CONCERNS})
-  list(APPEND KLOVET_PLATFORM_SOURCES platform/${concern}-${KLOVET_HOST}.cpp)
+  list(APPEND KLOVET_PLATFORM_SOURCES ${concern}-${KLOVET_HOST}.cpp)
 endforeach()
 # The copy of owner, ACL and extended attributes: on POSIX it needs libacl
 # and libattr, and only the tool links it, so the procedure library does not
 # need them.
-set(KLOVET_ATTRIBUTE_SOURCES platform/file_attributes-${KLOVET_HOST}.cpp)
+set(KLOVET_ATTRIBUTE_SOURCES files/file_attributes-${KLOVET_HOST}.cpp)
 set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp

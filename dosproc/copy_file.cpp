@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
 #include "dosproc/request.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/channels.h"
-#include "platform/dos_machine.h"
-#include "platform/dos_name.h"
-#include "platform/drive_letter.h"
-#include "platform/failure.h"
+#include "files/channels.h"
+#include "host/failure.h"
+#include "names/dos_name.h"
+#include "names/drive_letter.h"
 
 namespace dosproc {
 namespace {

@@ -1,9 +1,9 @@
 #include "dosproc/registers.h"
 
+#include "dos/dos_machine.h"
 #include "dosproc/request.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/channels.h"
-#include "platform/dos_machine.h"
+#include "files/channels.h"
 
 namespace dosproc {
 namespace {

@@ -3,7 +3,7 @@
 // The contract of the procedure library (this header, drives.h, copy_file.h
 // and segment_bytes.h):
 // - The procedures return result codes; a failure that DOS would end the
-//   program with is thrown as platform::Failure (platform/failure.h), a
+//   program with is thrown as platform::Failure (host/failure.h), a
 //   std::exception whose what() is the failure's text. Each declaration
 //   says which can throw and what; any of them throws 7 "Out of memory"
 //   when the data segment has no room left for its names and buffers.
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/registers.h"
+#include "dos/registers.h"
 
 namespace dosproc {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_machine.h"
+#include "dos/dos_machine.h"
 
 namespace dosproc {
 

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "dosproc/registers.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/break_keys.h"
-#include "platform/dos_machine.h"
-#include "platform/failure.h"
+#include "host/break_keys.h"
+#include "host/failure.h"
 #include "support/require.h"
 #include "support/temp_tree.h"
 

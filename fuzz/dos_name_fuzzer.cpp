@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_name.h"
-#include "platform/failure.h"
+#include "host/failure.h"
+#include "names/dos_name.h"
 #include "support/require.h"
 #include "support/temp_tree.h"
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/channels.h"
-#include "platform/directory.h"
-#include "platform/failure.h"
-#include "platform/work_file.h"
+#include "files/channels.h"
+#include "files/work_file.h"
+#include "host/failure.h"
+#include "names/directory.h"
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/directory.h"
+#include "names/directory.h"
 
 namespace strip {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/failure.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
+#include "host/failure.h"
 
 namespace strip {
 namespace {

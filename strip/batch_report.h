@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/failure_number.h"
+#include "host/failure_number.h"
 #include "strip/comment_filter.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ struct FileOutcome {
   FileResult result = FileResult::kStripped;
   platform::FailureNumber failure = platform::FailureNumber::kNone;  // for kFailed
   std::string original_kept_as;  // for kFailed: where the original is, when not under name
-  FileCounts counts;                                                 // for kStripped
+  FileCounts counts;             // for kStripped
 };
 
 // Returns value in decimal with a "," between groups of three digits.

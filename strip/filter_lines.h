@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/channels.h"
+#include "files/channels.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
 #include "strip/piece_workers.h"

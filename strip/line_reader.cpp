@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/failure.h"
+#include "host/failure.h"
 #include "strip/piece_workers.h"
 #include "strip/text_bytes.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channels.h"
+#include "files/channels.h"
 #include "strip/byte_classes.h"
 #include "strip/plain_lines.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_copy.h"
+#include "files/line_copy.h"
 
 namespace strip {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <exception>
 
-#include "platform/helper_thread.h"
+#include "host/helper_thread.h"
 
 namespace strip {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/channels.h"
+#include "files/channels.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
 #include "strip/piece_text.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/channels.h"
+#include "files/channels.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
 #include "strip/piece_text.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dosproc/registers.h"
-#include "platform/channels.h"
+#include "files/channels.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
 #include "strip/saved_format.h"

@@ -1,6 +1,6 @@
 #include "strip/saved_format.h"
 
-#include "platform/failure.h"
+#include "host/failure.h"
 
 namespace strip {
 namespace {

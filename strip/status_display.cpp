@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/process.h"
-#include "platform/terminal.h"
-#include "platform/tone.h"
+#include "console/terminal.h"
+#include "console/tone.h"
+#include "host/process.h"
 #include "strip/pictures.h"
 
 namespace strip {

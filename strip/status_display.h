@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace platform {
 class Terminal;

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channels.h"
-#include "platform/directory.h"
-#include "platform/work_file.h"
+#include "files/channels.h"
+#include "files/work_file.h"
+#include "names/directory.h"
 #include "support/temp_dir.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "host/failure.h"
 #include "strip/options.h"
 #include "strip/steps.h"
 #include "support/fault_run.h"

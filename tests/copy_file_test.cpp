@@ -17,13 +17,13 @@
 #include <sstream>
 #include <vector>
 
+#include "dos/dos_machine.h"
+#include "dos/dos_services.h"
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
-#include "platform/channels.h"
-#include "platform/dos_machine.h"
-#include "platform/dos_name.h"
-#include "platform/dos_services.h"
-#include "platform/failure.h"
+#include "files/channels.h"
+#include "host/failure.h"
+#include "names/dos_name.h"
 #include "support/copy_tmpfs.h"
 #include "support/drives_cwd.h"
 #include "support/fresh_dos_machine.h"

@@ -1,4 +1,4 @@
-#include "platform/dos_name.h"
+#include "names/dos_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/directory.h"
-#include "platform/drive_letter.h"
-#include "platform/failure.h"
+#include "host/failure.h"
+#include "names/directory.h"
+#include "names/drive_letter.h"
 #include "support/drives_cwd.h"
 #include "support/temp_dir.h"
 

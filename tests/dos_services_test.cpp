@@ -1,6 +1,6 @@
 // The emulated DOS and BIOS answers for drives, directories and handles,
 // asked through CallInterrupt as the procedures ask them.
-#include "platform/dos_services.h"
+#include "dos/dos_services.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <ctime>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "dosproc/registers.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/dos_machine.h"
-#include "platform/dos_name.h"
-#include "platform/failure.h"
+#include "host/failure.h"
+#include "names/dos_name.h"
 #include "support/copy_tmpfs.h"
 #include "support/drives_cwd.h"
 #include "support/fresh_dos_machine.h"

@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "dosproc/copy_file.h"
 #include "dosproc/registers.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/dos_machine.h"
-#include "platform/failure.h"
+#include "host/failure.h"
 #include "support/drives_cwd.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "platform/failure.h"
+#include "host/failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hash_multiset.h"
+#include "names/hash_multiset.h"
 
 #include <gtest/gtest.h>
 

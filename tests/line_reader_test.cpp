@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/channels.h"
-#include "platform/failure.h"
+#include "files/channels.h"
+#include "host/failure.h"
 #include "support/temp_dir.h"
 
 namespace strip {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/channels.h"
-#include "platform/directory.h"
-#include "platform/work_file.h"
+#include "files/channels.h"
+#include "files/work_file.h"
+#include "names/directory.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"

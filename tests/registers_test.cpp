@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "dosproc/copy_file.h"
 #include "dosproc/drives.h"
 #include "dosproc/segment_bytes.h"
-#include "platform/channels.h"
-#include "platform/dos_machine.h"
-#include "platform/failure.h"
+#include "files/channels.h"
+#include "host/failure.h"
 #include "support/temp_dir.h"
 
 namespace dosproc {

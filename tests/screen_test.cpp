@@ -1,13 +1,13 @@
 // The screen model: line ends, scrolling, the past-right-edge cursor, the fit
 // rule, colours, and the code page 437 and palette tables that show it.
-#include "platform/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "console/cp437.h"
+#include "console/palette.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ prefix=$work/prefix
 
 for file in bin/klovet share/man/man1/klovet.1.gz share/doc/klovet/copyright \
   include/klovet/dosproc/registers.h include/klovet/dosproc/drives.h \
-  include/klovet/platform/failure.h; do
+  include/klovet/host/failure.h; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/klovet" ] || fail "bin/klovet is not executable"
@@ -23,9 +23,8 @@ done
   fail "headers installed outside include/klovet/"
 # The procedure headers and the failure they throw; nothing of the inside.
 headers=$(cd "$prefix/include/klovet" && find . -name '*.h' | sort | tr '\n' ' ')
-[ "$headers" = "./dosproc/copy_file.h ./dosproc/drives.h ./dosproc/registers.h \
-./dosproc/segment_bytes.h ./platform/failure.h ./platform/failure_number.h \
-./platform/registers.h " ] ||
+[ "$headers" = "./dos/registers.h ./dosproc/copy_file.h ./dosproc/drives.h \
+./dosproc/registers.h ./dosproc/segment_bytes.h ./host/failure.h ./host/failure_number.h " ] ||
   fail "installed headers: $headers"
 for library in libdosproc.a libplatform.a klovetConfig.cmake klovetConfigVersion.cmake; do
   [ -n "$(find "$prefix" -name "$library")" ] || fail "$library is not installed"

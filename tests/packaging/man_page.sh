@@ -24,12 +24,12 @@ fi
 # is found however the page is filled.
 groff -man -Tascii -P-cbu -rLL=2000n "$page" 2>/dev/null | tr -s ' ' >"$work/page.txt"
 # The numbers by name from the enum, the texts by name from the text table.
-grep -oE '\bk[A-Za-z]+ = [0-9]+' "$source_dir/platform/failure_number.h" |
+grep -oE '\bk[A-Za-z]+ = [0-9]+' "$source_dir/host/failure_number.h" |
   sed -E 's/ = / /' | sort >"$work/numbers"
-grep -oE '\{k[A-Za-z]+, "[^"]+"\}' "$source_dir/platform/failure.cpp" |
+grep -oE '\{k[A-Za-z]+, "[^"]+"\}' "$source_dir/host/failure.cpp" |
   sed -E 's/\{(k[A-Za-z]+), "([^"]+)"\}/\1 \2/' | sort >"$work/named_texts"
 join "$work/numbers" "$work/named_texts" | cut -d' ' -f2- >"$work/texts"
-[ -s "$work/texts" ] || fail "no failure texts found in platform/failure.cpp"
+[ -s "$work/texts" ] || fail "no failure texts found in host/failure.cpp"
 while read -r entry; do
   grep -qF "$entry" "$work/page.txt" || fail "the page lacks \"$entry\""
 done <"$work/texts"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/dos_machine.h"
+#include "dos/dos_machine.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "console/screen.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 
 #include <vterm.h>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace testing_support {
 namespace {

@@ -14,11 +14,11 @@
 #include "dosproc/copy_file.h"
 #include "dosproc/drives.h"
 #include "dosproc/registers.h"
-#include "platform/channels.h"
-#include "platform/directory.h"
-#include "platform/dos_name.h"
-#include "platform/failure.h"
-#include "platform/work_file.h"
+#include "files/channels.h"
+#include "files/work_file.h"
+#include "host/failure.h"
+#include "names/directory.h"
+#include "names/dos_name.h"
 
 namespace {
 

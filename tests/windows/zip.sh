@@ -21,7 +21,7 @@ zip=$(ls "$work"/package/klovet-*-win64.zip)
 "$cmake" -E chdir "$work" "$cmake" -E tar xf "$zip"
 top=$work/$(basename "$zip" .zip)
 for file in klovet.exe README.md LICENSE include/klovet/dosproc/drives.h \
-  include/klovet/dosproc/copy_file.h include/klovet/platform/failure.h lib/libdosproc.a \
+  include/klovet/dosproc/copy_file.h include/klovet/host/failure.h lib/libdosproc.a \
   lib/libplatform.a lib/cmake/klovet/klovetConfig.cmake lib/cmake/klovet/klovetTargets.cmake; do
   [ -f "$top/$file" ] || fail "$file is not in the ZIP"
 done

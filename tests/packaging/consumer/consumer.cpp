@@ -1,6 +1,6 @@
 // Asks the installed procedure library about the directory it is given:
 // prints one line per wrong answer and exits 1 if there was any.
-#include <klovet/platform/failure.h>
+#include <klovet/host/failure.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "dosproc/copy_file.h"
 #include "dosproc/drives.h"
-#include "platform/failure.h"
+#include "host/failure.h"
 
 int main() {
   std::printf("drives %s\n", dosproc::DriveList().c_str());

@@ -1,0 +1,91 @@
+// The helpers of the Windows host files.
+#include "host/host-win32.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace platform {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  UINT page = CP_UTF8;
+  int wide = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (wide == 0) {
+    page = CP_ACP;
+    wide = MultiByteToWideChar(page, 0, text.data(), size, nullptr, 0);
+  }
+  std::wstring out(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(page, 0, text.data(), size, out.data(), wide);
+  return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+int DescriptorOf(HANDLE handle, int flags) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+bool Describe(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(handle, &info) != 0;
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (uint64_t{info.nFileIndexHigh} << 32) | uint64_t{info.nFileIndexLow}};
+}
+
+bool IdentityOfPath(const std::wstring& path, FileIdentity& identity) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = Describe(handle, info);
+  CloseHandle(handle);
+  if (known) identity = IdentityOf(info);
+  return known;
+}
+
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kTicksTo1970 = 116444736000000000LL;
+
+}  // namespace
+
+timespec TimeOf(const FILETIME& time) {
+  const int64_t ticks =
+      static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+  const int64_t since_1970 = ticks - kTicksTo1970;
+  return {static_cast<time_t>(since_1970 / kTicksPerSecond),
+          static_cast<long>(since_1970 % kTicksPerSecond) * 100};
+}
+
+FILETIME FileTimeOf(const timespec& time) {
+  const uint64_t ticks = static_cast<uint64_t>(int64_t{time.tv_sec} * kTicksPerSecond +
+                                               time.tv_nsec / 100 + kTicksTo1970);
+  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '\\' || dir.back() == ':') return dir + name;
+  return dir + "\\" + name;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Splitting a DOS name before its last component, the same on every host.
+#include "names/directory.h"
+
+#include "names/drive_letter.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+HostName Directory::Known(const std::string& dos_component, HostStep step) const {
+  const auto found = found_.find(dos_component);
+  return found != found_.end() ? found->second : Find(dos_component, step);
+}
+
+DosPlace SplitDosName(const std::string& dos_name) {
+  size_t start = IsDriveLetter(SplitDrive(dos_name).letter) ? 2 : 0;
+  for (size_t i = start; i < dos_name.size(); ++i)
+    if (IsSeparator(dos_name[i])) start = i + 1;
+  return {dos_name.substr(0, start), dos_name.substr(start)};
+}
+
+}  // namespace platform
