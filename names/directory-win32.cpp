@@ -32,14 +32,4 @@ Directory::~Directory() {
   if (fd_ >= 0) _close(fd_);
 }
 
-HostName Directory::Find(const std::string& dos_component, HostStep step) const {
-  const HostName host = names_.ResolveIn(fd_, path_, dos_component);
-  if (host.error != 0) FailHost(host.error, step);
-  if (host.exists)
-    found_.insert_or_assign(dos_component, host);
-  else
-    found_.erase(dos_component);
-  return host;
-}
-
 }  // namespace platform

@@ -24,4 +24,14 @@ DosPlace SplitDosName(const std::string& dos_name) {
   return {dos_name.substr(0, start), dos_name.substr(start)};
 }
 
+HostName Directory::Find(const std::string& dos_component, HostStep step) const {
+  const HostName host = names_.ResolveIn(fd_, path_, dos_component);
+  if (host.error != 0) FailHost(host.error, step);
+  if (host.exists)
+    found_.insert_or_assign(dos_component, host);
+  else
+    found_.erase(dos_component);
+  return host;
+}
+
 }  // namespace platform

@@ -19,6 +19,23 @@ constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_T
 // Beyond this many entries a directory is scanned as before, so that the
 // listing stays under 64 MiB (8 to 16 bytes an entry).
 constexpr size_t kMostEntries = 4000000;
+
+// Hands each entry's name of the open stream to take and closes the stream;
+// returns whether every entry was read, no more than kMostEntries of them.
+template <typename Take>
+bool ReadEntries(DIR* stream, Take take) {
+  size_t entries = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr || ++entries > kMostEntries) break;
+    take(entry->d_name);
+  }
+  const bool read_whole = errno == 0 && entries <= kMostEntries;
+  closedir(stream);
+  return read_whole;
+}
+
 // A smaller directory (by the size the host gives it, some hundred entries)
 // is scanned as before: cheap, and it holds no descriptor for a listing.
 constexpr off_t kLargeDirectory = 16 * 1024;
@@ -154,15 +171,7 @@ bool DirectoryListing::List(int at, const std::string& dir, dev_t device, ino_t 
     Forget();
     return false;
   }
-  size_t entries = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr || ++entries > kMostEntries) break;
-    Count(entry->d_name, 1);
-  }
-  const bool read_whole = errno == 0 && entries <= kMostEntries;
-  closedir(stream);
+  const bool read_whole = ReadEntries(stream, [this](const char* name) { Count(name, 1); });
   if (!read_whole) {
     Forget();
     return false;
@@ -183,15 +192,8 @@ bool DirectoryListing::Snap(int at, const std::string& dir, const struct stat& i
     if (fd >= 0) close(fd);
     return false;
   }
-  size_t entries = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr || ++entries > kMostEntries) break;
-    snapshot_.Add(UpperHash(entry->d_name));
-  }
-  const bool read_whole = errno == 0 && entries <= kMostEntries;
-  closedir(stream);
+  const bool read_whole =
+      ReadEntries(stream, [this](const char* name) { snapshot_.Add(UpperHash(name)); });
   if (!read_whole) {
     snapshot_.Clear();
     return false;
