@@ -37,8 +37,9 @@ namespace {
 
 using fuzz::Require;
 
-constexpr int kInput = 1;
-constexpr int kWork = 2;
+using platform::ChannelNumber::kInput;
+using platform::ChannelNumber::kWork;
+
 // The input channel's buffer: filler in front of the fuzz bytes moves them
 // across its end, where a line is put together from two reads.
 constexpr size_t kChannelBuffer = 256 * 1024;
@@ -81,8 +82,8 @@ std::string Written(const strip::Filtered& filtered) {
   return text;
 }
 
-// The tool's loop, with steps that only note what the screen would get.
-struct NoteSteps {
+// The tool's loop, with progress that only notes what the screen would get.
+struct NoteProgress {
   int64_t consumed = 0;
   void Read(int64_t bytes) {
     Require(bytes > consumed, "every step reads on");
@@ -92,8 +93,8 @@ struct NoteSteps {
 };
 
 void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip::CommentMode mode) {
-  strip::LineReader reader(channels[kInput]);
-  platform::Channel& work = channels[kWork];
+  strip::LineReader reader(channels.Input(kInput));
+  platform::TextOutput& work = channels.Output(kWork);
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadLine();
     result.lines.emplace_back(line);
@@ -123,11 +124,11 @@ Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMo
     if (by_lines) {
       FilterLineByLine(channels, result, mode);
     } else {
-      strip::LineReader reader(channels[kInput]);
-      NoteSteps steps;
+      strip::LineReader reader(channels.Input(kInput));
+      NoteProgress progress;
       strip::PieceWorkers serial;
-      result.counts =
-          strip::FilterLines(reader, channels[kWork], steps, mode, pieces ? *pieces : serial);
+      result.counts = strip::FilterLines(reader, channels.Output(kWork), progress, mode,
+                                         pieces ? *pieces : serial);
     }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {

@@ -5,4 +5,4 @@ set(KLOVET_FUZZ_TARGET_NAMES
     call_interrupt_fuzzer
     dos_name_fuzzer
     line_filter_fuzzer
-    pictures_fuzzer)
+    number_forms_fuzzer)

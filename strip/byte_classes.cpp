@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "strip/text_bytes.h"
+#include "strip/byte_names.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>

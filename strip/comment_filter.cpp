@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "strip/text_bytes.h"
+#include "strip/byte_names.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

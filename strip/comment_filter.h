@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "strip/text_bytes.h"
+#include "strip/byte_names.h"
 
 namespace strip {
 

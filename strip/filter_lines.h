@@ -14,32 +14,32 @@ namespace strip {
 
 // Reads every line of reader through the filter for mode into out, each with
 // the end the reader gives it, a large buffer's lines in pieces at once on
-// the helpers of pieces. steps gets
+// the helpers of pieces. progress gets
 // Read(consumed) after each line or run of lines read, with the bytes consumed
 // so far, and Dropped(ordinal) for a line counted as a removed comment line;
 // within a run of lines only the last ordinal is given, before the Read, and
 // again after it when the run's last line was counted. Returns the lines
 // dropped (the screen's count) and the lines cut before their comment.
 // Throws what the reader and the writes throw.
-template <class Steps>
-LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps, CommentMode mode,
-                       PieceWorkers& pieces) {
+template <class Progress>
+LineCounts FilterLines(LineReader& reader, platform::TextOutput& out, Progress& progress,
+                       CommentMode mode, PieceWorkers& pieces) {
   int64_t rem_count = 1;
   int64_t cut = 0;
   while (!reader.AtEnd()) {
-    const PlainLines plain =
+    const SettledLines settled =
         pieces.Filter(reader.Classified(mode == CommentMode::kAll, pieces), out, mode);
-    if (plain.taken > 0) {
-      reader.TakeLines(plain.taken);
-      rem_count += plain.dropped;
-      cut += plain.cut;
-      if (plain.dropped > 0) steps.Dropped(rem_count - 1);
-      steps.Read(reader.consumed());
-      if (plain.last_dropped) steps.Dropped(rem_count - 1);
+    if (settled.taken > 0) {
+      reader.TakeLines(settled.taken);
+      rem_count += settled.dropped;
+      cut += settled.cut;
+      if (settled.dropped > 0) progress.Dropped(rem_count - 1);
+      progress.Read(reader.consumed());
+      if (settled.last_dropped) progress.Dropped(rem_count - 1);
       if (reader.AtEnd()) break;
     }
     const std::string_view line = reader.ReadLine();
-    steps.Read(reader.consumed());
+    progress.Read(reader.consumed());
     const Filtered filtered = FilterLine(line, mode);
     if (filtered.verdict == Verdict::kEmptyComment) {
       out.Write(filtered.text);
@@ -47,18 +47,18 @@ LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
     } else if (filtered.verdict != Verdict::kDrop) {
       out.WriteLine(filtered.text, reader.LineEnd());
     }
-    if (Counted(filtered.verdict)) steps.Dropped(rem_count++);
+    if (Counted(filtered.verdict)) progress.Dropped(rem_count++);
     cut += filtered.verdict == Verdict::kCut;
   }
   return {rem_count - 1, cut};
 }
 
 // The same, all on the caller's thread.
-template <class Steps>
-LineCounts FilterLines(LineReader& reader, platform::Channel& out, Steps& steps,
+template <class Progress>
+LineCounts FilterLines(LineReader& reader, platform::TextOutput& out, Progress& progress,
                        CommentMode mode = CommentMode::kMarked) {
   PieceWorkers none;
-  return FilterLines(reader, out, steps, mode, none);
+  return FilterLines(reader, out, progress, mode, none);
 }
 
 }  // namespace strip

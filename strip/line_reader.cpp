@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "host/failure.h"
+#include "strip/byte_names.h"
 #include "strip/piece_workers.h"
-#include "strip/text_bytes.h"
 
 namespace strip {
 namespace {

@@ -25,7 +25,7 @@ constexpr size_t kMaxLineLength = 32767;
 
 class LineReader {
  public:
-  explicit LineReader(platform::Channel& input) : input_(input) {}
+  explicit LineReader(platform::TextInput& input) : input_(input) {}
 
   // Returns whether no byte is left, or the next one is Ctrl-Z. Consumes
   // nothing, except that at a Ctrl-Z it reads the rest of the input and
@@ -79,7 +79,7 @@ class LineReader {
   static constexpr std::string_view kReturnEnd = "\r\n";
   static constexpr std::string_view kLineFeedEnd = "\n";
 
-  platform::Channel& input_;
+  platform::TextInput& input_;
   std::string line_;
   // The line read last ended with LF alone.
   bool line_feed_ = false;

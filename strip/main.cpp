@@ -20,12 +20,12 @@
 #include "host/process.h"
 #include "names/directory.h"
 #include "strip/batch_report.h"
+#include "strip/file_argument.h"
 #include "strip/options.h"
 #include "strip/piece_workers.h"
 #include "strip/read_only_run.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
-#include "strip/typed_name.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int Answer(const std::string& text) {
 // of the step the run was at. Returns what the run came to.
 strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
                           strip::PieceWorkers& pieces, const std::string& argument,
-                          strip::CommentMode mode, strip::Keep keep) {
+                          strip::CommentMode mode, strip::BackupChoice backup) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
@@ -85,7 +85,7 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   outcome.name = argument;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
-    const int status = strip::Run(display, channels, pieces, state, argument, mode, keep);
+    const int status = strip::Run(display, channels, pieces, state, argument, mode, backup);
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
@@ -115,8 +115,8 @@ bool NoName(const std::vector<std::string>& files) {
   return true;
 }
 
-// A run that changes no file, as its batch reports it.
-struct Attempt {
+// What a run that changes no file came to, as its batch reports it.
+struct ReadOnlyOutcome {
   strip::FileOutcome outcome;
   bool changes = false;  // the stripped text differs from the file's bytes
 };
@@ -125,15 +125,15 @@ struct Attempt {
 // returns what it came to: a failure, and memory running out, is the file's
 // failure.
 template <class RunFile>
-Attempt Try(const std::string& argument, RunFile run) {
-  Attempt attempt;
-  strip::FileOutcome& outcome = attempt.outcome;
+ReadOnlyOutcome RunReadOnly(const std::string& argument, RunFile run) {
+  ReadOnlyOutcome read_only;
+  strip::FileOutcome& outcome = read_only.outcome;
   outcome.name = argument;
   try {
     const strip::Stripped stripped = run();
     outcome.result = stripped.found ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
     outcome.counts = stripped.counts;
-    attempt.changes = stripped.changes;
+    read_only.changes = stripped.changes;
   } catch (const platform::Failure& failure) {
     outcome.result = strip::FileResult::kFailed;
     outcome.failure = failure.number;
@@ -141,7 +141,7 @@ Attempt Try(const std::string& argument, RunFile run) {
     outcome.result = strip::FileResult::kFailed;
     outcome.failure = platform::FailureNumber::kOutOfMemory;
   }
-  return attempt;
+  return read_only;
 }
 
 // Each file's stripped text to standard output, in order; report tells each
@@ -150,18 +150,18 @@ Attempt Try(const std::string& argument, RunFile run) {
 int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
                      strip::PieceWorkers& pieces, strip::CommentMode mode,
                      strip::BatchReport& report) {
-  platform::Channel& output = channels[strip::kTextOutput];
+  platform::TextOutput& output = channels.Output(strip::kTextOutput);
   channels.AttachStandardOutput(strip::kTextOutput);
   if (output.write_error() != 0) return WriteError(output.write_error());
   int status = strip::kCompleted;
   for (size_t index = 0; index < line.files.size(); ++index) {
-    const Attempt attempt = Try(line.files[index], [&] {
+    const ReadOnlyOutcome read_only = RunReadOnly(line.files[index], [&] {
       return strip::StripToOutput(channels, pieces, line.files[index], line.standard_input[index],
                                   mode);
     });
     if (output.write_error() != 0) return WriteError(output.write_error());
-    if (attempt.outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
-    report.Add(attempt.outcome);
+    if (read_only.outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
+    report.Add(read_only.outcome);
   }
   try {
     output.Flush();
@@ -179,12 +179,12 @@ int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
              strip::PieceWorkers& pieces, strip::CommentMode mode, strip::BatchReport& report) {
   int status = strip::kCompleted;
   for (const std::string& name : line.files) {
-    const Attempt attempt =
-        Try(name, [&] { return strip::CheckFile(channels, pieces, name, mode); });
-    if (attempt.changes) Print(stdout, name + "\n");
-    if (attempt.changes || attempt.outcome.result != strip::FileResult::kStripped)
+    const ReadOnlyOutcome read_only =
+        RunReadOnly(name, [&] { return strip::CheckFile(channels, pieces, name, mode); });
+    if (read_only.changes) Print(stdout, name + "\n");
+    if (read_only.changes || read_only.outcome.result != strip::FileResult::kStripped)
       status = strip::kNotCompleted;
-    report.Add(attempt.outcome);
+    report.Add(read_only.outcome);
   }
   if (fflush(stdout) != 0 || ferror(stdout)) return WriteError(errno);
   return status;
@@ -226,8 +226,9 @@ int RunAll(const strip::CommandLine& line) {
     report.Finish();
     return status;
   }
-  const strip::Keep keep =
-      line.delivery == strip::Delivery::kNoBackup ? strip::Keep::kNoBackup : strip::Keep::kBackup;
+  const strip::BackupChoice backup = line.delivery == strip::Delivery::kNoBackup
+                                         ? strip::BackupChoice::kNoBackup
+                                         : strip::BackupChoice::kBackup;
   int status = strip::kCompleted;
   bool reported = false;
   for (size_t index = 0; index < line.files.size(); ++index) {
@@ -236,7 +237,7 @@ int RunAll(const strip::CommandLine& line) {
       return strip::kInterrupted;
     }
     const strip::FileOutcome outcome =
-        RunOne(terminal, channels, pieces, line.files[index], mode, keep);
+        RunOne(terminal, channels, pieces, line.files[index], mode, backup);
     if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
     reported = reported || outcome.result == strip::FileResult::kFailed;
     report.Add(outcome);

@@ -195,8 +195,8 @@ void PieceWorkers::Classify(const char* data, size_t size, ByteClasses* into, bo
   JoinParts(data, size, into, ends.data(), parities.data(), pieces);
 }
 
-PlainLines PieceWorkers::Filter(const ClassifiedBytes& bytes, platform::Channel& out,
-                                CommentMode mode) {
+SettledLines PieceWorkers::Filter(const ClassifiedBytes& bytes, platform::TextOutput& out,
+                                  CommentMode mode) {
   const size_t span = bytes.size > bytes.from ? bytes.size - bytes.from : 0;
   const size_t pieces = PiecesFor(span);
   if (pieces == 1) return FilterPlainLines(bytes, out, mode);
@@ -211,14 +211,14 @@ PlainLines PieceWorkers::Filter(const ClassifiedBytes& bytes, platform::Channel&
   auto piece = [&](size_t i) {
     return ClassifiedBytes{bytes.base, bounds[i], bounds[i + 1], bytes.classes};
   };
-  std::array<PlainLines, kMostPieces> results{};
+  std::array<SettledLines, kMostPieces> results{};
   auto filter = [&](size_t i) {
     results[i] = i == 0 ? FilterPlainLines(piece(0), out, mode)
                         : FilterPlainLines(piece(i), texts_[i], mode);
   };
   Run(pieces, filter);
   // A piece counts only when every one before it was filtered whole.
-  PlainLines total = results[0];
+  SettledLines total = results[0];
   for (size_t i = 1; i < pieces && total.taken == bounds[i] - bytes.from; ++i) {
     out.Write(texts_[i].text());
     total.taken += results[i].taken;

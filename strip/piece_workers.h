@@ -50,7 +50,7 @@ class PieceWorkers {
   // Filters the lines at the start of bytes as FilterPlainLines does, with
   // the same result and output. Throws what the write throws, and
   // std::bad_alloc.
-  PlainLines Filter(const ClassifiedBytes& bytes, platform::Channel& out, CommentMode mode);
+  SettledLines Filter(const ClassifiedBytes& bytes, platform::TextOutput& out, CommentMode mode);
 
  private:
   struct Shared;

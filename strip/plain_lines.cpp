@@ -4,15 +4,15 @@
 #include <bit>
 #include <string_view>
 
-#include "strip/text_bytes.h"
+#include "strip/byte_names.h"
 
 // On x86-64 the loop is built twice, for the baseline and for processors
 // with the x86-64-v3 bit instructions, and the loader picks one (where it
 // can: an ELF loader's indirect functions).
 #if defined(__x86_64__) && defined(__ELF__)
-#define KLOVET_BIT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#define KLOVET_CLONES_FOR_X86_64_V3 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
-#define KLOVET_BIT_CLONES
+#define KLOVET_CLONES_FOR_X86_64_V3
 #endif
 
 namespace strip {
@@ -38,10 +38,11 @@ uint64_t Through(size_t i) {
   return ~uint64_t{0} >> (63 - i % 64);
 }
 
-// a when choose, else b, by arithmetic: where the choice is as good as
-// random, a branch would be mispredicted half of the time.
-size_t Choose(bool choose, size_t a, size_t b) {
-  return b + ((a - b) & (0 - static_cast<size_t>(choose)));
+// when_true when condition holds, else when_false, by arithmetic: where the
+// condition is as good as random, a branch would be mispredicted half of the
+// time.
+size_t SelectWithoutBranch(bool condition, size_t when_true, size_t when_false) {
+  return when_false + ((when_true - when_false) & (0 - static_cast<size_t>(condition)));
 }
 
 // The low width bits, for width from 0 to 64.
@@ -54,9 +55,12 @@ uint64_t Top(size_t width) {
   return ~(~uint64_t{0} >> 1 >> (width - 1));
 }
 
-class Scan {
+// The byte classes of a buffer's bytes [0, size), read by field and
+// position: where its lines start and end, where the loop must look next,
+// and what a code part holds.
+class BufferClasses {
  public:
-  explicit Scan(const ClassifiedBytes& bytes) : c_(bytes.classes), size_(bytes.size) {}
+  explicit BufferClasses(const ClassifiedBytes& bytes) : c_(bytes.classes), size_(bytes.size) {}
 
   bool Has(Field f, size_t i) const { return (c_[i / 64].*f >> (i % 64) & 1) != 0; }
 
@@ -86,7 +90,7 @@ class Scan {
     if (reach == 0) return floor;
     // The ends in the window that lie at or after floor, and a stand-in end
     // just before floor (the bit below them) where the window reaches it.
-    const uint64_t in = Top(Choose(reach < 64, reach, 64));
+    const uint64_t in = Top(SelectWithoutBranch(reach < 64, reach, 64));
     const uint64_t floor_end = in >> 1 & ~in;
     const uint64_t ends = (Behind(kEnds, at) & in) | floor_end;
     if (ends != 0) [[likely]]
@@ -158,7 +162,8 @@ class Scan {
       if ((low | high) != 0) [[likely]] {
         const size_t in_low = static_cast<size_t>(std::countr_zero(low));
         const size_t at =
-            w * 64 + Choose(low != 0, in_low, 64 + static_cast<size_t>(std::countr_zero(high)));
+            w * 64 +
+            SelectWithoutBranch(low != 0, in_low, 64 + static_cast<size_t>(std::countr_zero(high)));
         return std::min(size_, at);
       }
       if (w + 1 >= last) return size_;
@@ -172,7 +177,7 @@ class Scan {
     const size_t reach = at - start;
     if (reach == 0) return start;
     // A stand-in for byte start - 1 answers when the code is only blanks.
-    const size_t width = Choose(reach < 64, reach, 64);
+    const size_t width = SelectWithoutBranch(reach < 64, reach, 64);
     const uint64_t start_other = uint64_t{1} << 62 >> (width - 1);
     const uint64_t others = (~Behind(kSpaces, at) & Top(width)) | start_other;
     if (others != 0) [[likely]]
@@ -281,222 +286,312 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 
 namespace {
 
-// The loop for one mode, built once for each: the other mode's steps and
-// the test between them stay out of it.
+using Code = BufferClasses::Code;
+using Part = BufferClasses::Part;
+
+// A whole line the loop stops at: its text [start, end), the first place
+// outside quotes where a comment may start at marker, and its own end
+// [end, next), an LF or a CR LF.
+struct CommentLine {
+  size_t start;
+  size_t marker;
+  size_t end;
+  size_t next;
+};
+
+// One pass of the filter for one mode over the whole lines of a buffer,
+// built once for each mode: the other mode's steps and the test between
+// them stay out of it. Each step is inlined into the loop, so what the pass
+// holds stays in registers: one step out of line would take the pass's
+// address, and --all measured 7 % slower with the exact rule's steps so.
 template <CommentMode mode, class Out>
-[[gnu::always_inline]] inline PlainLines FilterIn(const ClassifiedBytes& bytes, Out& out) {
-  const Scan scan(bytes);
-  const char* base = bytes.base;
-  const size_t size = bytes.size;
-  auto span = [base](size_t a, size_t b) { return std::string_view(base + a, b - a); };
-  PlainLines result{0, 0, 0, false};
-  size_t pos = bytes.from;  // the next line to settle
-  size_t run = pos;         // the first byte of the kept lines not yet written
-  size_t stop;              // where the lines settled here end
-  // A whole line [start, end) with its end [end, next) that the masks do not
-  // settle goes through the exact rule here; what it keeps of the line is
-  // always a prefix of it, and goes out with the line's own end.
-  auto exactly = [&](size_t start, size_t end, size_t next) {
-    const Filtered filtered = FilterLine(span(start, end), mode);
-    const size_t kept = start + filtered.text.size();
+class PlainLinesPass {
+ public:
+  PlainLinesPass(const ClassifiedBytes& bytes, Out& out)
+      : classes_(bytes),
+        base_(bytes.base),
+        size_(bytes.size),
+        from_(bytes.from),
+        out_(out),
+        run_(bytes.from) {}
+
+  // Settles the lines from the buffer's from on, up to the first with an
+  // unusual byte or end or one that does not end inside the buffer, writes
+  // what they leave and returns what they came to.
+  [[gnu::always_inline]] SettledLines Run() {
+    size_t pos = from_;  // the next line to settle
+    size_t stop;         // where the lines settled here end
+    for (;;) {
+      // Lines without a comment outside quoted text or an unusual byte are
+      // kept as they stand.
+      const size_t event = classes_.NextEvent<kAll>(kComments, pos);
+      if (event == size_) {
+        stop = KeepTheRest(pos);
+        break;
+      }
+      // Every end before the event is an LF, alone or of a CR LF.
+      const size_t start = classes_.LineStart(pos, event);
+      stop = start;
+      result_.last_dropped = result_.last_dropped && start == pos;
+      if (classes_.Has(kUnusual, event)) break;
+      if (classes_.Has(kEnds, event)) {
+        // The end of a line with text left open: kept, and the next line
+        // starts outside quoted text.
+        pos = event + 1;
+        result_.last_dropped = false;
+        continue;
+      }
+      const size_t feed = classes_.LineEnd(event + 1);
+      if (feed == size_ || classes_.Has(kUnusual, feed)) break;
+      pos = feed + 1;
+      // The line's text ends before its LF, or before the CR of its CR LF; a
+      // line cut keeps that end.
+      const CommentLine line{start, event, feed - (base_[feed - 1] == kReturn), pos};
+      if constexpr (kAll)
+        SettleFirstComment(line);
+      else
+        SettleMarker(line);
+    }
+    if (stop > run_) out_.WriteFromInput(base_ + run_, stop - run_, base_ + stop, 0);
+    result_.taken = stop - from_;
+    return result_;
+  }
+
+ private:
+  // Under --all a comment may start at an apostrophe or at a REM.
+  static constexpr bool kAll = mode == CommentMode::kAll;
+  static constexpr Field kComments = kAll ? kApostrophes : kMarkers;
+
+  // The bytes [a, b) of the buffer.
+  [[gnu::always_inline]] std::string_view Span(size_t a, size_t b) const {
+    return std::string_view(base_ + a, b - a);
+  }
+
+  // The lines from pos on hold no event: every whole one is kept. Returns
+  // the end of the last, or pos when none ends in the buffer.
+  [[gnu::always_inline]] size_t KeepTheRest(size_t pos) {
+    const size_t last_end = classes_.Previous(kEnds, size_, pos);
+    const size_t stop = last_end == kNone ? pos : last_end + 1;
+    if (stop > pos) result_.last_dropped = false;
+    return stop;
+  }
+
+  // Under --all: the first REM or apostrophe outside quotes stands at the
+  // line's marker, so no REM statement and no apostrophe comment stands
+  // before it.
+  [[gnu::always_inline]] void SettleFirstComment(const CommentLine& line) {
+    const bool rem = base_[line.marker] != kApostrophe;
+    const size_t remark = line.marker + SelectWithoutBranch(rem, 3, 1);
+    const bool metacommand = StartsMetacommand(remark, line.end);
+    const Part part = classes_.PartOf(line.start, line.marker);
+    if (rem) {
+      if (SettledRem(line, part, ContinuesName(base_[remark]), metacommand)) return;
+    } else if (metacommand) [[unlikely]] {
+      // A metacommand line such as '$INCLUDE: 'x.bi' stays whole. Rare,
+      // so tested first: a test on whether the part is blank would be a
+      // branch as good as random.
+      if (part.code == Code::kBlank)
+        Kept();
+      else
+        Exactly(line);
+      return;
+    } else if (part.code == Code::kOther) [[unlikely]] {
+      SettleAfterOtherCode(line, part);
+      return;
+    }
+    // Cut before the comment and the blanks and TABs before it, or
+    // dropped. No DATA and no REM stands in a code part of words, so the
+    // first apostrophe starts the comment also after a colon.
+    CutOrDrop(part.code == Code::kWords, part.trimmed_end, line);
+  }
+
+  // Whether the comment whose text starts at remark begins with "$", blanks
+  // skipped: a metacommand. Its first two bytes settle it without a branch
+  // for all but those that begin with two blanks (the line's end lies after
+  // them).
+  [[gnu::always_inline]] bool StartsMetacommand(size_t remark, size_t end) const {
+    const char first = base_[remark], second = base_[remark + 1];
+    bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
+    if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
+      size_t after = remark + 2;
+      while (after < end && base_[after] == kBlank) ++after;
+      metacommand = after < end && base_[after] == kMetacommand;
+    }
+    return metacommand;
+  }
+
+  // A REM at the line's marker after the code part, name telling whether a
+  // byte of a name follows it. A REM statement stands at the line's start,
+  // after a line number or after a colon (outside quotes, as the REM is): a
+  // REM that is none goes to the exact rule, REM $DYNAMIC stays whole, and
+  // one after a line number leaves the number's empty comment. Returns false
+  // for the rest, a REM statement after only blanks and TABs or after a
+  // colon, which is cut or dropped as an apostrophe comment is.
+  [[gnu::always_inline]] bool SettledRem(const CommentLine& line, const Part& part, bool name,
+                                         bool metacommand) {
+    const Code code = part.code;
+    const bool number = code == Code::kOther && !name && IsNumber(line.start, part.trimmed_end);
+    const bool statement =
+        !name && (code == Code::kBlank || number ||
+                  (code == Code::kWords && classes_.Has(kColons, part.trimmed_end - 1)));
+    if (!statement) {
+      Exactly(line);
+      return true;
+    }
+    if (metacommand) {
+      // REM $DYNAMIC stays whole.
+      Kept();
+      return true;
+    }
+    if (number) {
+      EmptyComment(part.trimmed_end, line);
+      return true;
+    }
+    return false;
+  }
+
+  // An apostrophe after a code part that is neither words nor blank: after
+  // a line number the number's empty comment, in a line that is one DATA
+  // statement data, else the exact rule's.
+  [[gnu::always_inline]] void SettleAfterOtherCode(const CommentLine& line, const Part& part) {
+    if (IsNumber(line.start, part.trimmed_end)) {
+      // A line that already is its number, a blank and an apostrophe
+      // stays as it is.
+      if (line.end == line.marker + 1 && part.trimmed_end + 1 == line.marker &&
+          base_[part.trimmed_end] == kBlank)
+        Kept();
+      else
+        EmptyComment(part.trimmed_end, line);
+    } else if (OneDataStatement(line.start, line.end)) {
+      Kept();
+    } else {
+      Exactly(line);
+    }
+  }
+
+  // By default: the line's first marker outside quotes. One followed by a
+  // blank or "$", or after a code part that is neither words nor blank, is
+  // left to the exact rule, unless the line is one DATA statement.
+  [[gnu::always_inline]] void SettleMarker(const CommentLine& line) {
+    const size_t code_end = line.marker - 1;
+    const char after = line.marker + 2 < line.end ? base_[line.marker + 2] : kNul;
+    const Code code = classes_.CodeOf(line.start, code_end);
+    if (after == kBlank || after == kMetacommand || code == Code::kOther) {
+      if (after != kBlank && after != kMetacommand && OneDataStatement(line.start, line.end))
+        Kept();
+      else
+        Exactly(line);
+      return;
+    }
+    // Cut before the marker, or dropped.
+    CutOrDrop(code == Code::kWords, code_end, line);
+  }
+
+  // The line cut at kept_end with its own end when cut, else dropped,
+  // chosen by arithmetic: whether a line is cut or dropped is as good as
+  // random.
+  [[gnu::always_inline]] void CutOrDrop(bool cut, size_t kept_end, const CommentLine& line) {
+    out_.WriteFromInput(base_ + run_, SelectWithoutBranch(cut, kept_end, line.start) - run_,
+                        base_ + line.end, SelectWithoutBranch(cut, line.next - line.end, 0));
+    run_ = line.next;
+    result_.dropped += cut ? 0 : 1;
+    result_.cut += cut;
+    result_.last_dropped = !cut;
+  }
+
+  // A line that the masks do not settle goes through the exact rule here;
+  // what it keeps of the line is always a prefix of it, and goes out with
+  // the line's own end.
+  [[gnu::always_inline]] void Exactly(const CommentLine& line) {
+    const Filtered filtered = FilterLine(Span(line.start, line.end), mode);
+    const size_t kept = line.start + filtered.text.size();
     switch (filtered.verdict) {
       case Verdict::kKeep:
-        result.last_dropped = false;
+        Kept();
         return;
       case Verdict::kCut:
-        out.WriteFromInput(base + run, kept - run, base + end, next - end);
-        ++result.cut;
-        result.last_dropped = false;
+        out_.WriteFromInput(base_ + run_, kept - run_, base_ + line.end, line.next - line.end);
+        ++result_.cut;
+        result_.last_dropped = false;
         break;
       case Verdict::kEmptyComment:
-        out.WriteFromInput(base + run, kept - run, base + end, 0);
-        out.WriteLine(kEmptyCommentText, span(end, next));
-        ++result.dropped;
-        result.last_dropped = true;
+        out_.WriteFromInput(base_ + run_, kept - run_, base_ + line.end, 0);
+        out_.WriteLine(kEmptyCommentText, Span(line.end, line.next));
+        ++result_.dropped;
+        result_.last_dropped = true;
         break;
       case Verdict::kDrop:
-        out.WriteFromInput(base + run, start - run, base + end, 0);
-        ++result.dropped;
-        result.last_dropped = true;
+        out_.WriteFromInput(base_ + run_, line.start - run_, base_ + line.end, 0);
+        ++result_.dropped;
+        result_.last_dropped = true;
         break;
     }
-    run = next;
-  };
+    run_ = line.next;
+  }
+
+  // The line number that ends at number_end with an empty comment and the
+  // line's own end, counted.
+  [[gnu::always_inline]] void EmptyComment(size_t number_end, const CommentLine& line) {
+    out_.WriteFromInput(base_ + run_, number_end - run_, base_ + line.end, 0);
+    out_.WriteLine(kEmptyCommentText, Span(line.end, line.next));
+    run_ = line.next;
+    ++result_.dropped;
+    result_.last_dropped = true;
+  }
+
+  // The line stays as it stands: it goes out with the run of kept lines.
+  [[gnu::always_inline]] void Kept() { result_.last_dropped = false; }
+
+  // Whether the code part [start, trimmed_end) is a line number.
+  [[gnu::always_inline]] bool IsNumber(size_t start, size_t trimmed_end) const {
+    return IsLineNumber(Span(start, trimmed_end));
+  }
+
   // Whether the whole line [start, end) is one DATA statement: no colon, and
   // past blanks, TABs, a line number and blanks and TABs again the keyword,
   // not followed by a byte of a name. Every apostrophe in it is data.
-  auto one_data_statement = [&](size_t start, size_t end) {
-    if (scan.Any(kColons, start, end)) return false;
+  [[gnu::always_inline]] bool OneDataStatement(size_t start, size_t end) const {
+    if (classes_.Any(kColons, start, end)) return false;
     size_t at = start;
-    while (at < end && (base[at] == kBlank || base[at] == kTab)) ++at;
-    while (at < end && base[at] >= '0' && base[at] <= '9') ++at;
-    while (at < end && (base[at] == kBlank || base[at] == kTab)) ++at;
-    if (at >= end || !scan.Has(kData, at)) return false;
-    return at + 4 == end || !IsNameByte(base[at + 4]);
-  };
-  // Whether the code part [start, trimmed_end) is a line number.
-  auto line_number = [&](size_t start, size_t trimmed_end) {
-    return IsLineNumber(span(start, trimmed_end));
-  };
-  // The line number that ends at number_end with an empty comment and the
-  // line's own end [end, next), counted.
-  auto empty_comment = [&](size_t number_end, size_t end, size_t next) {
-    out.WriteFromInput(base + run, number_end - run, base + end, 0);
-    out.WriteLine(kEmptyCommentText, span(end, next));
-    run = next;
-    ++result.dropped;
-    result.last_dropped = true;
-  };
-  // Under --all a comment may start at an apostrophe or at a REM.
-  constexpr bool all = mode == CommentMode::kAll;
-  constexpr Field comments = all ? kApostrophes : kMarkers;
-  for (;;) {
-    // Lines without a comment outside quoted text or an unusual byte are
-    // kept as they stand.
-    const size_t event = scan.NextEvent<all>(comments, pos);
-    if (event == size) {
-      const size_t last_end = scan.Previous(kEnds, size, pos);
-      stop = last_end == kNone ? pos : last_end + 1;
-      if (stop > pos) result.last_dropped = false;
-      break;
-    }
-    // Every end before the event is an LF, alone or of a CR LF.
-    const size_t start = scan.LineStart(pos, event);
-    stop = start;
-    result.last_dropped = result.last_dropped && start == pos;
-    if (scan.Has(kUnusual, event)) break;
-    if (scan.Has(kEnds, event)) {
-      // The end of a line with text left open: kept, and the next line
-      // starts outside quoted text.
-      pos = event + 1;
-      result.last_dropped = false;
-      continue;
-    }
-    const size_t feed = scan.LineEnd(event + 1);
-    if (feed == size || scan.Has(kUnusual, feed)) break;
-    const size_t marker = event;
-    pos = feed + 1;
-    // The line's text ends before its LF, or before the CR of its CR LF; a
-    // line cut keeps that end.
-    const size_t end = feed - (base[feed - 1] == kReturn);
-    const size_t end_size = pos - end;
-    if constexpr (mode == CommentMode::kAll) {
-      // The first REM or apostrophe outside quotes: no REM statement and no
-      // apostrophe comment stands before it.
-      const bool rem = base[marker] != kApostrophe;
-      const size_t remark = marker + Choose(rem, 3, 1);
-      // A comment that begins with "$", blanks skipped, is a metacommand.
-      // Its first two bytes settle it without a branch for all but those
-      // that begin with two blanks (the line's end lies after it).
-      const char first = base[remark], second = base[remark + 1];
-      bool metacommand = (first == kMetacommand) | ((first == kBlank) & (second == kMetacommand));
-      if ((first == kBlank) & (second == kBlank)) [[unlikely]] {
-        size_t after = remark + 2;
-        while (after < end && base[after] == kBlank) ++after;
-        metacommand = after < end && base[after] == kMetacommand;
-      }
-      const Scan::Part part = scan.PartOf(start, marker);
-      const Scan::Code code = part.code;
-      if (rem) {
-        // A REM statement: not a name, and at the line's start, after a line
-        // number or after a colon (outside quotes, as the REM is). A REM
-        // that is none is left to the exact rule.
-        const bool name = ContinuesName(first);
-        const bool number =
-            code == Scan::Code::kOther && !name && line_number(start, part.trimmed_end);
-        const bool statement =
-            !name && (code == Scan::Code::kBlank || number ||
-                      (code == Scan::Code::kWords && scan.Has(kColons, part.trimmed_end - 1)));
-        if (!statement) {
-          exactly(start, end, pos);
-          continue;
-        }
-        if (metacommand) {
-          // REM $DYNAMIC stays whole.
-          result.last_dropped = false;
-          continue;
-        }
-        if (number) {
-          empty_comment(part.trimmed_end, end, pos);
-          continue;
-        }
-      } else if (metacommand) [[unlikely]] {
-        // A metacommand line such as '$INCLUDE: 'x.bi' stays whole. Rare,
-        // so tested first: a test on whether the part is blank would be a
-        // branch as good as random.
-        if (code == Scan::Code::kBlank)
-          result.last_dropped = false;
-        else
-          exactly(start, end, pos);
-        continue;
-      } else if (code == Scan::Code::kOther) [[unlikely]] {
-        if (line_number(start, part.trimmed_end)) {
-          // A line that already is its number, a blank and an apostrophe
-          // stays as it is.
-          if (end == marker + 1 && part.trimmed_end + 1 == marker &&
-              base[part.trimmed_end] == kBlank)
-            result.last_dropped = false;
-          else
-            empty_comment(part.trimmed_end, end, pos);
-        } else if (one_data_statement(start, end)) {
-          result.last_dropped = false;
-        } else {
-          exactly(start, end, pos);
-        }
-        continue;
-      }
-      // Cut before the comment and the blanks and TABs before it, or
-      // dropped. No DATA and no REM stands in a code part of words, so the
-      // first apostrophe starts the comment also after a colon.
-      const bool cut = code == Scan::Code::kWords;
-      const size_t kept = Choose(cut, part.trimmed_end, start);
-      out.WriteFromInput(base + run, kept - run, base + end, Choose(cut, end_size, 0));
-      run = pos;
-      result.dropped += cut ? 0 : 1;
-      result.cut += cut;
-      result.last_dropped = !cut;
-      continue;
-    }
-    const size_t code_end = marker - 1;
-    const char after = marker + 2 < end ? base[marker + 2] : kNul;
-    const Scan::Code code = scan.CodeOf(start, code_end);
-    if (after == kBlank || after == kMetacommand || code == Scan::Code::kOther) {
-      if (after != kBlank && after != kMetacommand && one_data_statement(start, end))
-        result.last_dropped = false;
-      else
-        exactly(start, end, pos);
-      continue;
-    }
-    // Cut before the marker, or dropped.
-    const bool cut = code == Scan::Code::kWords;
-    out.WriteFromInput(base + run, Choose(cut, code_end, start) - run, base + end,
-                       Choose(cut, end_size, 0));
-    run = pos;
-    result.dropped += cut ? 0 : 1;
-    result.cut += cut;
-    result.last_dropped = !cut;
+    while (at < end && (base_[at] == kBlank || base_[at] == kTab)) ++at;
+    while (at < end && base_[at] >= '0' && base_[at] <= '9') ++at;
+    while (at < end && (base_[at] == kBlank || base_[at] == kTab)) ++at;
+    if (at >= end || !classes_.Has(kData, at)) return false;
+    return at + 4 == end || !IsNameByte(base_[at + 4]);
   }
-  if (stop > run) out.WriteFromInput(base + run, stop - run, base + stop, 0);
-  result.taken = stop - bytes.from;
-  return result;
+
+  const BufferClasses classes_;
+  const char* const base_;
+  const size_t size_;
+  const size_t from_;
+  Out& out_;
+  SettledLines result_{0, 0, 0, false};
+  size_t run_;  // the first byte of the kept lines not yet written
+};
+
+// The pass for mode over the lines of bytes, into out.
+template <CommentMode mode, class Out>
+[[gnu::always_inline]] inline SettledLines FilterIn(const ClassifiedBytes& bytes, Out& out) {
+  return PlainLinesPass<mode, Out>(bytes, out).Run();
 }
 
 }  // namespace
 
-KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
-                                              CommentMode mode) {
+KLOVET_CLONES_FOR_X86_64_V3 SettledLines FilterPlainLines(const ClassifiedBytes& bytes,
+                                                          platform::TextOutput& out,
+                                                          CommentMode mode) {
   if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
   return FilterIn<CommentMode::kMarked>(bytes, out);
 }
 
-KLOVET_BIT_CLONES PlainLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out,
-                                              CommentMode mode) {
+KLOVET_CLONES_FOR_X86_64_V3 SettledLines FilterPlainLines(const ClassifiedBytes& bytes,
+                                                          PieceText& out, CommentMode mode) {
   if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
   return FilterIn<CommentMode::kMarked>(bytes, out);
 }
 
 size_t NextLineStart(const ClassifiedBytes& bytes, size_t at) {
-  const size_t end = Scan(bytes).Next(kEnds, at);
+  const size_t end = BufferClasses(bytes).Next(kEnds, at);
   return end == bytes.size ? end : end + 1;
 }
 

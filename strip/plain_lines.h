@@ -28,7 +28,8 @@ struct ClassifiedBytes {
   const ByteClasses* classes;
 };
 
-struct PlainLines {
+// What a filter of the whole lines at the start of a buffer settled.
+struct SettledLines {
   size_t taken;       // bytes of whole lines consumed, line ends included
   int64_t dropped;    // lines dropped among them
   int64_t cut;        // lines cut before their comment among them
@@ -55,10 +56,10 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // a code part that ends with a colon (cut after the colon), after only blanks
 // and TABs or after a line number.
 // Throws what the write throws.
-PlainLines FilterPlainLines(const ClassifiedBytes& bytes, platform::Channel& out,
-                            CommentMode mode = CommentMode::kMarked);
+SettledLines FilterPlainLines(const ClassifiedBytes& bytes, platform::TextOutput& out,
+                              CommentMode mode = CommentMode::kMarked);
 // The same into a piece's text of its own.
-PlainLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out, CommentMode mode);
+SettledLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out, CommentMode mode);
 
 // Returns the start of the first line after the first line end at or after
 // at, or size when none ends before size.

@@ -11,10 +11,10 @@
 namespace strip {
 namespace {
 
-constexpr int kInput = 1;
+using platform::ChannelNumber::kInput;
 
-// No screen: the loop's steps show nothing.
-struct NoSteps {
+// No screen: the loop's progress shows nothing.
+struct NoProgress {
   void Read(int64_t) {}
   void Dropped(int64_t) {}
 };
@@ -32,13 +32,13 @@ bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
 // and both sizes (standard input's by the bytes read).
 void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode mode,
             Stripped& stripped) {
-  platform::Channel& output = channels[kTextOutput];
+  platform::TextOutput& output = channels.Output(kTextOutput);
   const int64_t written_before = output.written();
-  LineReader reader(channels[kInput]);
-  NoSteps steps;
+  LineReader reader(channels.Input(kInput));
+  NoProgress progress;
   FileCounts& counts = stripped.counts;
-  counts.lines = FilterLines(reader, output, steps, mode, pieces);
-  counts.size_before = std::max(channels[kInput].Status().size, reader.consumed());
+  counts.lines = FilterLines(reader, output, progress, mode, pieces);
+  counts.size_before = std::max(channels.Input(kInput).Status().size, reader.consumed());
   counts.size_after = output.written() - written_before;
 }
 
@@ -54,7 +54,7 @@ Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
   else if (!OpenFile(channels, argument))
     return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput].Peek());
+  RefuseSavedFormat(channels.Input(kInput).Peek());
   Filter(channels, pieces, mode, stripped);
   channels.Close(kInput);
   return stripped;
@@ -66,10 +66,10 @@ Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
-  RefuseSavedFormat(channels[kInput].Peek());
-  channels.AttachComparison(kTextOutput, channels[kInput].fd());
+  RefuseSavedFormat(channels.Input(kInput).Peek());
+  channels.AttachComparison(kTextOutput, channels.Input(kInput).fd());
   Filter(channels, pieces, mode, stripped);
-  stripped.changes = !channels[kTextOutput].MatchesCompared();
+  stripped.changes = !channels.Output(kTextOutput).MatchesCompared();
   channels.Close(kTextOutput);
   channels.Close(kInput);
   return stripped;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/channel_number.h"
 #include "strip/comment_filter.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ class PieceWorkers;
 
 // The channel the stripped text goes to: standard output, attached by the
 // entry once for the whole batch (ChannelTable::AttachStandardOutput).
-constexpr int kTextOutput = 2;
+using platform::ChannelNumber::kTextOutput;
 
 // What a run that changes no file found.
 struct Stripped {

@@ -13,20 +13,21 @@
 #include "strip/line_reader.h"
 #include "strip/saved_format.h"
 #include "strip/status_display.h"
-#include "strip/steps.h"
+#include "strip/step_locations.h"
 
 namespace strip {
 namespace {
 
-constexpr int kInput = 1;
-constexpr int kWork = 2;
+using platform::ChannelNumber::kInput;
+using platform::ChannelNumber::kWork;
+
 // The read position in blocks: the block the reading is in, 1 before any byte.
 int64_t ReadBlocks(int64_t consumed) {
   return consumed == 0 ? 1 : SizeBlocks(consumed);
 }
 
-// The screen steps of the filter loop.
-struct ScreenSteps {
+// The filter loop's progress on the screen.
+struct ScreenProgress {
   StatusDisplay& display;
   int64_t file_size;
   void Read(int64_t consumed) {
@@ -37,16 +38,16 @@ struct ScreenSteps {
   void Dropped(int64_t rem_count) { display.ShowDropped(rem_count); }
 };
 
-// Reads every line of channel 1 through the filter into channel 2; returns
+// Reads every line of channel kInput through the filter into kWork; returns
 // the lines dropped and cut.
 LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels,
                       PieceWorkers& pieces, int64_t file_size, CommentMode mode) {
-  LineReader reader(channels[kInput]);
-  ScreenSteps steps{display, file_size};
-  const LineCounts counts = FilterLines(reader, channels[kWork], steps, mode, pieces);
+  LineReader reader(channels.Input(kInput));
+  ScreenProgress progress{display, file_size};
+  const LineCounts counts = FilterLines(reader, channels.Output(kWork), progress, mode, pieces);
   // A refused write of a whole buffer fails the filter step, as it would
   // have without the helper thread.
-  channels[kWork].AwaitWrites();
+  channels.Output(kWork).AwaitWrites();
   return counts;
 }
 
@@ -67,7 +68,7 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
-        RunState& state, const std::string& argument, CommentMode mode, Keep keep) {
+        RunState& state, const std::string& argument, CommentMode mode, BackupChoice backup) {
   state = RunState{};
   // The argument is the name whole, every byte as typed; the screen shows
   // it in upper case, and the host is asked for the spelling as typed first.
@@ -83,7 +84,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   const platform::Directory directory(channels.names(), file_name);
   const std::string component = platform::SplitDosName(file_name).component;
   channels.OpenInput(kInput, directory, component);
-  const platform::FileStatus input = channels[kInput].opened();
+  const platform::FileStatus input = channels.Input(kInput).opened();
   // The backup is spelt like the input's name on the host.
   const std::string backup_name =
       BackupName(directory.Known(component, platform::HostStep::kOpenInput).path);
@@ -97,12 +98,12 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
     work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
     // So is an existing backup, as after an earlier run on the same file.
     state.step = kStepRenameInput;
-    if (keep == Keep::kBackup) platform::RefuseExistingBackup(directory, backup_name);
+    if (backup == BackupChoice::kBackup) platform::RefuseExistingBackup(directory, backup_name);
   }
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
-  RefuseSavedFormat(channels[kInput].Peek());
+  RefuseSavedFormat(channels.Input(kInput).Peek());
   state.step = kStepOpenWork;
   platform::WorkFile work(channels, directory, kWorkFile, work_name);
   // The output writes to the work file's own descriptor, so a failure closes
@@ -110,30 +111,31 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   const platform::ChannelsClosedOnFailure output_closed(channels, {kWork});
   channels.AttachOutput(kWork, work.fd(), work.device(), work.inode());
   // Without a backup, a file that stripping leaves as it is stays untouched.
-  if (keep == Keep::kNoBackup) channels[kWork].CompareWith(channels[kInput].fd());
+  if (backup == BackupChoice::kNoBackup)
+    channels.Output(kWork).CompareWith(channels.Input(kInput).fd());
   const int64_t file_size = input.size;
   display.DrawStatusRow(file_size);
   state.counts.size_before = file_size;
   state.step = kStepFilter;
   state.counts.lines = FilterFile(display, channels, pieces, file_size, mode);
   state.step = kStepCloseFiles;
-  if (keep == Keep::kNoBackup && channels[kWork].MatchesCompared()) {
+  if (backup == BackupChoice::kNoBackup && channels.Output(kWork).MatchesCompared()) {
     state.counts.size_after = file_size;
     channels.CloseAll();
     return kCompleted;  // the work file goes with its object
   }
   // Once the channel is closed without a failure, every byte it took is in
   // the work file, which the run made empty.
-  const int64_t written = channels[kWork].written();
+  const int64_t written = channels.Output(kWork).written();
   channels.Close(kWork);
   state.counts.size_after = written;
   // The result takes the input's owner, mode, ACL and attributes only now,
   // while it is still private, so that its text is never open to others on
   // the way.
-  platform::CopyAttributes(channels[kInput].fd(), channels[kInput].ownership(), work.fd(),
-                           work.ownership());
+  platform::CopyAttributes(channels.Input(kInput).fd(), channels.Input(kInput).ownership(),
+                           work.fd(), work.ownership());
   channels.CloseAll();
-  if (keep == Keep::kBackup) {
+  if (backup == BackupChoice::kBackup) {
     SwapFiles(directory, state, component, input, backup_name, work);
   } else {
     const platform::SignalHold hold;

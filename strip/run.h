@@ -5,7 +5,7 @@
 #include <string>
 
 #include "strip/comment_filter.h"
-#include "strip/steps.h"
+#include "strip/step_locations.h"
 
 namespace platform {
 class ChannelTable;
@@ -29,12 +29,13 @@ inline constexpr const char* kWorkFile = "TEMP.DAT";
 // What a run leaves for its entry besides its exit status.
 struct RunState {
   // The step the run is at: a failure report gives its location.
-  Step step = kStepStart;
+  StepLocation step = kStepStart;
   FileCounts counts;  // once the filter is done
 };
 
-// What becomes of the input once its filtered text has its name.
-enum class Keep {
+// What becomes of the input once its filtered text has its name: kept as a
+// backup or not.
+enum class BackupChoice {
   kBackup,    // it keeps its bytes under its backup name
   kNoBackup,  // it goes; an input that stripping leaves as it is stays untouched
 };
@@ -46,6 +47,6 @@ enum class Keep {
 // ends the run.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
         RunState& state, const std::string& argument, CommentMode mode = CommentMode::kMarked,
-        Keep keep = Keep::kBackup);
+        BackupChoice backup = BackupChoice::kBackup);
 
 }  // namespace strip

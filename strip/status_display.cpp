@@ -7,7 +7,7 @@
 #include "console/terminal.h"
 #include "console/tone.h"
 #include "host/process.h"
-#include "strip/pictures.h"
+#include "strip/number_forms.h"
 
 namespace strip {
 namespace {

@@ -21,6 +21,8 @@
 namespace strip {
 namespace {
 
+using platform::ChannelNumber::kInput;
+using platform::ChannelNumber::kWork;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -237,11 +239,11 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
     const platform::Directory directory(names, dir / "out");
     platform::WorkFile out(channels, directory, "out");
     out.Keep();
-    channels.AttachOutput(2, out.fd());
-    const PlainLines plain = FilterPlainLines({buffer.data(), 0, c.text.size(), classes.data() + 1},
-                                              channels[2], c.mode);
+    channels.AttachOutput(kWork, out.fd());
+    const SettledLines settled = FilterPlainLines(
+        {buffer.data(), 0, c.text.size(), classes.data() + 1}, channels.Output(kWork), c.mode);
     channels.CloseAll();
-    EXPECT_EQ(plain.taken, c.taken) << c.text;
+    EXPECT_EQ(settled.taken, c.taken) << c.text;
     EXPECT_EQ(ReadFile(dir / "out"), c.written) << c.text;
   }
 }
@@ -280,7 +282,7 @@ std::string LineByLine(const std::string& text, CommentMode mode, int64_t& count
   return out;
 }
 
-struct CountSteps {
+struct CountProgress {
   int64_t dropped = 0;
   void Read(int64_t) {}
   void Dropped(int64_t ordinal) { dropped = ordinal; }
@@ -336,21 +338,22 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
         platform::DosNames names;
         platform::ChannelTable channels(names);
         const platform::Directory directory(names, dir / "in.bas");
-        channels.OpenInput(1, directory, "in.bas");
+        channels.OpenInput(kInput, directory, "in.bas");
         std::remove((dir / "out").c_str());
         platform::WorkFile out(channels, directory, "out");
         out.Keep();
-        channels.AttachOutput(2, out.fd());
-        LineReader reader(channels[1]);
-        CountSteps steps;
-        const LineCounts counts = FilterLines(reader, channels[2], steps, mode, *pieces);
+        channels.AttachOutput(kWork, out.fd());
+        LineReader reader(channels.Input(kInput));
+        CountProgress progress;
+        const LineCounts counts =
+            FilterLines(reader, channels.Output(kWork), progress, mode, *pieces);
         channels.CloseAll();
         EXPECT_TRUE(ReadFile(dir / "out") == expected) << unusual;
         if (mode == CommentMode::kMarked) {
           EXPECT_EQ(dropped, marked_dropped);
         }
         EXPECT_GT(dropped, 0);
-        EXPECT_EQ(steps.dropped, dropped);
+        EXPECT_EQ(progress.dropped, dropped);
         EXPECT_EQ(counts.dropped, dropped);
         EXPECT_GT(cut, 0);
         EXPECT_EQ(counts.cut, cut);
@@ -367,13 +370,13 @@ std::string StripText(const std::string& text, CommentMode mode) {
   platform::DosNames names;
   platform::ChannelTable channels(names);
   const platform::Directory directory(names, dir / "in.bas");
-  channels.OpenInput(1, directory, "in.bas");
+  channels.OpenInput(kInput, directory, "in.bas");
   platform::WorkFile out(channels, directory, "out");
   out.Keep();
-  channels.AttachOutput(2, out.fd());
-  LineReader reader(channels[1]);
-  CountSteps steps;
-  FilterLines(reader, channels[2], steps, mode);
+  channels.AttachOutput(kWork, out.fd());
+  LineReader reader(channels.Input(kInput));
+  CountProgress progress;
+  FilterLines(reader, channels.Output(kWork), progress, mode);
   channels.CloseAll();
   return ReadFile(dir / "out");
 }

@@ -1,4 +1,4 @@
-#include "strip/typed_name.h"
+#include "strip/file_argument.h"
 
 #include <gtest/gtest.h>
 

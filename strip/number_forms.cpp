@@ -1,4 +1,4 @@
-#include "strip/pictures.h"
+#include "strip/number_forms.h"
 
 namespace strip {
 namespace {

@@ -5,7 +5,7 @@
 
 namespace strip {
 
-enum Step : uint32_t {
+enum StepLocation : uint32_t {
   kStepStart = 0x1A2F'0010,
   kStepFindFile = 0x1A2F'00C4,
   kStepOpenInput = 0x1A2F'0112,

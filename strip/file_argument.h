@@ -1,4 +1,4 @@
-// The file name as a command-line argument gives it.
+// A command-line argument as the name of a file.
 #pragma once
 
 #include <string>

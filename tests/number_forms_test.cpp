@@ -1,5 +1,5 @@
 // The number forms of the status display.
-#include "strip/pictures.h"
+#include "strip/number_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +38,18 @@ const PictureCase kPictureCases[] = {
     {"no field", 5, "no field"},
 };
 
-TEST(Pictures, FillTheFieldRightAlignedWithCommasAndOverflow) {
+TEST(NumberForms, FillTheFieldRightAlignedWithCommasAndOverflow) {
   for (const PictureCase& c : kPictureCases)
     EXPECT_EQ(strip::FillPicture(c.picture, c.value).view(), c.text) << c.picture << " " << c.value;
 }
 
-TEST(Pictures, OverflowWidths) {
+TEST(NumberForms, OverflowWidths) {
   // A seven-digit size takes columns 1 to 23, a five-digit position 24 to 34.
   EXPECT_EQ(strip::FillPicture("File Size : ###,### ", 1234567).view().size(), 23u);
   EXPECT_EQ(strip::FillPicture("Pos #### ", 12345).view().size(), 11u);
 }
 
-TEST(Pictures, PlainNumberHasSignPositionDigitsAndOneBlank) {
+TEST(NumberForms, PlainNumberHasSignPositionDigitsAndOneBlank) {
   const std::pair<int64_t, const char*> kCases[] = {
       {0, " 0 "},  {1, " 1 "},
       {9, " 9 "},  {12345, " 12345 "},

@@ -1,4 +1,4 @@
-#include "support/reference_pictures.h"
+#include "support/reference_number_forms.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "strip/pictures.h"
-#include "support/reference_pictures.h"
+#include "strip/number_forms.h"
+#include "support/reference_number_forms.h"
 #include "support/require.h"
 
 namespace {
