@@ -1,6 +1,6 @@
 # The Windows build's install rules and its ZIP package: klovet.exe, the
-# README and the licence at the top, the procedure library (static
-# libraries, headers under include/klovet/, the CMake package) beside them.
+# README and the licence at the top, the procedure library (lib/libklovet-*.a,
+# headers under include/klovet/, the CMake package and klovet.pc) beside them.
 #
 #   cpack -G ZIP --config build-windows/CPackConfig.cmake
 include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)

@@ -5,8 +5,10 @@
 #   cpack -G DEB --config build/CPackConfig.cmake
 #
 # The tool, its manual page, copyright file (the MIT licence) and changelog
-# form the component "tool"; the static libraries, their headers and the
-# package config form "development". The Debian package holds the tool only.
+# form the component "tool"; the static libraries libklovet-*.a, their
+# headers under include/klovet/, the CMake package and the pkg-config file
+# form "development" (install-library.cmake). The Debian package holds the
+# tool only.
 include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)
 
 # The manual page and the changelog compressed as Debian wants them; where

@@ -1,6 +1,9 @@
-# The three static libraries, one per folder, with their sources by name. The
-# project and the fuzz build both take them from here; KLOVET_ROOT is the
-# source tree's top. A new source file is added to its folder's list.
+# The static libraries with their sources by name: klovet_host (the host
+# seam, names, files, console and the DOS machine), klovet_dosproc (the
+# procedure library), and the tool's klovet_attributes and klovet_strip. The
+# project, a project that takes it in with add_subdirectory() and the fuzz
+# build all take them from here; KLOVET_ROOT is the source tree's top. A new
+# source file is added to its folder's list.
 #
 # The host layer's calls live in one file per host and concern,
 # FOLDER/NAME-posix.cpp beside FOLDER/NAME-win32.cpp; the host chosen
@@ -28,6 +31,7 @@ set(KLOVET_PLATFORM_SOURCES
     console/palette.cpp
     console/screen.cpp
     console/terminal.cpp
+    files/text_channels.cpp
     files/work_file.cpp)
 if(WIN32)
   # What the Windows host files share.
@@ -37,6 +41,7 @@ else()
   list(APPEND KLOVET_PLATFORM_SOURCES files/name_removal-posix.cpp)
 endif()
 set(KLOVET_PLATFORM_HOST_CONCERNS
+    files/binary_file
     host/break_keys
     files/channels
     names/directory
@@ -73,16 +78,16 @@ set(KLOVET_STRIP_SOURCES
     strip/batch_report.cpp
     strip/byte_classes.cpp
     strip/comment_filter.cpp
+    strip/file_argument.cpp
     strip/line_reader.cpp
+    strip/number_forms.cpp
     strip/options.cpp
-    strip/pictures.cpp
     strip/piece_workers.cpp
     strip/plain_lines.cpp
     strip/read_only_run.cpp
     strip/run.cpp
     strip/saved_format.cpp
-    strip/status_display.cpp
-    strip/typed_name.cpp)
+    strip/status_display.cpp)
 # The program's entry, outside the libraries.
 set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)
 
@@ -92,11 +97,62 @@ foreach(list KLOVET_PLATFORM_SOURCES KLOVET_ATTRIBUTE_SOURCES KLOVET_DOSPROC_SOU
 endforeach()
 
 find_package(Threads REQUIRED)
-add_library(platform STATIC ${KLOVET_PLATFORM_SOURCES})
-target_include_directories(platform PUBLIC $<BUILD_INTERFACE:${KLOVET_ROOT}>)
-target_link_libraries(platform PUBLIC Threads::Threads)
+
+# The headers another project uses, relative to the source tree; installed
+# under include/klovet/, each in its folder, so that it writes
+# #include "dosproc/drives.h" or #include <klovet/dosproc/drives.h>.
+set(KLOVET_PUBLIC_HEADERS
+    dosproc/copy_file.h
+    dosproc/drives.h
+    dosproc/registers.h
+    dosproc/segment_bytes.h
+    dos/register_record.h
+    host/failure.h
+    host/failure_number.h)
+
+# The project's own targets, and only they, get its warnings and see every
+# header of the source tree.
+function(klovet_own_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  target_include_directories(${target} PRIVATE ${KLOVET_ROOT})
+endfunction()
+
+# What a target that links klovet::dosproc or klovet::host sees in the build
+# tree (after add_subdirectory()) is what it sees of an installed copy: the
+# public headers only, by both names. Each is a one-line header here that
+# includes the source tree's own, so either name reaches the one file.
+set(KLOVET_BUILD_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/include)
+foreach(header ${KLOVET_PUBLIC_HEADERS})
+  string(CONCAT forward "// klovet's ${header}, from its source tree.\n"
+                        "#include \"${KLOVET_ROOT}/${header}\"\n")
+  file(CONFIGURE OUTPUT ${KLOVET_BUILD_INCLUDE}/klovet/${header} CONTENT "${forward}" @ONLY)
+endforeach()
+
+add_library(klovet_host STATIC ${KLOVET_PLATFORM_SOURCES})
+klovet_own_target(klovet_host)
+target_include_directories(klovet_host PUBLIC $<BUILD_INTERFACE:${KLOVET_BUILD_INCLUDE}>
+                                              $<BUILD_INTERFACE:${KLOVET_BUILD_INCLUDE}/klovet>)
+target_link_libraries(klovet_host PUBLIC Threads::Threads)
 if(WIN32)
-  target_link_libraries(platform PUBLIC shell32)
+  target_link_libraries(klovet_host PUBLIC shell32)
+endif()
+
+add_library(klovet_dosproc STATIC ${KLOVET_DOSPROC_SOURCES})
+klovet_own_target(klovet_dosproc)
+target_link_libraries(klovet_dosproc PUBLIC klovet_host)
+
+# Installed as libklovet-host.a and libklovet-dosproc.a; klovet::host and
+# klovet::dosproc after find_package(klovet) and after add_subdirectory().
+foreach(library host dosproc)
+  set_target_properties(klovet_${library} PROPERTIES OUTPUT_NAME klovet-${library}
+                                                     EXPORT_NAME ${library})
+  add_library(klovet::${library} ALIAS klovet_${library})
+endforeach()
+
+# The tool's own libraries, left out where only the procedure library is
+# built (KLOVET_TOOL off), which then needs neither libacl nor libattr.
+if(NOT KLOVET_TOOL)
+  return()
 endif()
 
 # libacl and libattr, found through pkg-config on a Linux host; where one is
@@ -124,17 +180,18 @@ if(NOT WIN32)
       "owner, ACL and extended attributes. Install these Debian packages (as root) "
       "and configure again:\n  apt-get install ${KLOVET_MISSING_TEXT}")
   endif()
-  add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
-  target_link_libraries(file_attributes PUBLIC platform PRIVATE PkgConfig::KLOVET_ACL
-                                                                PkgConfig::KLOVET_ATTR)
+  add_library(klovet_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+  target_link_libraries(klovet_attributes PUBLIC klovet_host PRIVATE PkgConfig::KLOVET_ACL
+                                                                    PkgConfig::KLOVET_ATTR)
 else()
   # On Windows the swap's ReplaceFileW carries them over: nothing to link.
-  add_library(file_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
-  target_link_libraries(file_attributes PUBLIC platform)
+  add_library(klovet_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+  target_link_libraries(klovet_attributes PUBLIC klovet_host)
 endif()
+klovet_own_target(klovet_attributes)
 
-add_library(dosproc STATIC ${KLOVET_DOSPROC_SOURCES})
-target_link_libraries(dosproc PUBLIC platform)
-
-add_library(strip STATIC ${KLOVET_STRIP_SOURCES})
-target_link_libraries(strip PUBLIC dosproc platform file_attributes)
+add_library(klovet_strip STATIC ${KLOVET_STRIP_SOURCES})
+klovet_own_target(klovet_strip)
+target_link_libraries(klovet_strip PUBLIC klovet_dosproc klovet_host klovet_attributes)
+set_target_properties(klovet_attributes PROPERTIES OUTPUT_NAME klovet-attributes)
+set_target_properties(klovet_strip PROPERTIES OUTPUT_NAME klovet-strip)

@@ -20,7 +20,7 @@ constexpr uint16_t kDeviceFileOnC = 0x02;  // drive C, a file
 
 }  // namespace
 
-void GetVersion(DosMachine&, Registers& r) {
+void GetVersion(DosMachine&, dosproc::Registers& r) {
   r.ax = static_cast<uint16_t>(kReportedMinor << 8 | kReportedMajor);
   r.bx = 0;
   r.cx = 0;
@@ -28,7 +28,7 @@ void GetVersion(DosMachine&, Registers& r) {
 
 // al 0 reads the flag into dl, al 1 sets it from dl. Off means that the
 // break keys have no effect.
-void BreakFlag(DosMachine&, Registers& r) {
+void BreakFlag(DosMachine&, dosproc::Registers& r) {
   const uint8_t sub = LowByte(r.ax);
   if (sub == 0) {
     r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (BreakKeysSuppressed() ? 0 : 1));
@@ -42,7 +42,7 @@ void BreakFlag(DosMachine&, Registers& r) {
 
 // al 0: the device word of a handle; the standard handles on the console
 // are the console.
-void DeviceInformation(DosMachine& machine, Registers& r) {
+void DeviceInformation(DosMachine& machine, dosproc::Registers& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   const int fd = machine.handles().HostDescriptor(r.bx);
   const HandleKind kind = fd < 0 ? HandleKind::kInvalid : ProbeHandle(fd);
@@ -59,7 +59,7 @@ void DeviceInformation(DosMachine& machine, Registers& r) {
 // al 0: the attributes of ds:dx in cx; the carry when nothing of that name
 // can be found. A device that fails on the way is DOS's critical error and
 // ends the run with its failure.
-void FileAttributes(DosMachine& machine, Registers& r) {
+void FileAttributes(DosMachine& machine, dosproc::Registers& r) {
   if (LowByte(r.ax) != 0) return SetError(r, kDosInvalidFunction);
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);

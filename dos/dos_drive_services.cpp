@@ -25,7 +25,8 @@ constexpr uint8_t kBiosNotReady = 0x80;
 // bx x length on, with a zero byte where the path ends inside the buffer,
 // else the buffer full. The whole buffer must lie in the area that holds
 // ds:si.
-void WritePathPiece(DosMachine& machine, Registers& r, const std::string& text, size_t buffer) {
+void WritePathPiece(DosMachine& machine, dosproc::Registers& r, const std::string& text,
+                    size_t buffer) {
   const size_t area = machine.AreaRoom(r.ds, r.si);
   if (area != 0 && buffer > area) return SetError(r, kDosInvalidAddress);
   const uint64_t start = uint64_t{r.bx} * buffer;
@@ -40,13 +41,13 @@ void WritePathPiece(DosMachine& machine, Registers& r, const std::string& text, 
 
 }  // namespace
 
-void GetCurrentDrive(DosMachine&, Registers& r) {
+void GetCurrentDrive(DosMachine&, dosproc::Registers& r) {
   r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | CurrentDriveIndex());
 }
 
 // dl: the drive; a name in ds:si (ds 0: none, as DOS's own request has it)
 // picks the place on the drive whose room is counted.
-void GetFreeSpace(DosMachine& machine, Registers& r) {
+void GetFreeSpace(DosMachine& machine, dosproc::Registers& r) {
   std::string place;
   if (r.ds != 0 && !machine.ReadAsciiz(r.ds, r.si, place)) place.clear();
   DriveRoom room;
@@ -63,7 +64,7 @@ void GetFreeSpace(DosMachine& machine, Registers& r) {
   r.dx = static_cast<uint16_t>(total > kMaxCount ? kMaxCount : total);
 }
 
-void ChangeDirectory(DosMachine& machine, Registers& r) {
+void ChangeDirectory(DosMachine& machine, dosproc::Registers& r) {
   std::string name;
   if (!machine.ReadAsciiz(r.ds, r.dx, name)) return SetError(r, kDosInvalidAddress);
   const HostName host = machine.names().Resolve(name);
@@ -80,7 +81,7 @@ void ChangeDirectory(DosMachine& machine, Registers& r) {
 // does not stretch a 64-byte buffer. A path that does not fit, or that DOS
 // cannot name, is "path not found" and nothing is written. With al 1, a path
 // of any length comes in pieces of the buffer's length, piece bx each time.
-void GetCurrentDirectory(DosMachine& machine, Registers& r) {
+void GetCurrentDirectory(DosMachine& machine, dosproc::Registers& r) {
   std::string text;
   uint16_t error = 0;
   if (!CurrentDirectoryText(LowByte(r.dx), text, error)) return SetError(r, error);
@@ -96,7 +97,7 @@ void GetCurrentDirectory(DosMachine& machine, Registers& r) {
 
 // al sectors on unit dl: the first hard disk always answers, a floppy unit
 // when it holds a medium.
-void VerifySectors(DosMachine&, Registers& r) {
+void VerifySectors(DosMachine&, dosproc::Registers& r) {
   const uint8_t unit = LowByte(r.dx);
   if (unit == kFirstHardDisk || (unit <= 1 && FloppyReady(unit))) {
     r.ax = LowByte(r.ax);

@@ -56,7 +56,7 @@ int OpenHostFile(const std::string& path, uint8_t access, int& fd) {
 bool FileModifiedTime(int fd, time_t& when) {
   FILETIME modified;
   if (!GetFileTime(HandleOf(fd), nullptr, nullptr, &modified)) return false;
-  when = TimeOf(modified).tv_sec;
+  when = TimeOf(modified).seconds;
   return true;
 }
 

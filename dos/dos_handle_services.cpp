@@ -16,7 +16,7 @@ namespace {
 constexpr uint16_t kDosInvalidAccess = 12;
 constexpr uint8_t kAccessMask = 0x07;
 
-void GetDateTime(int fd, Registers& r) {
+void GetDateTime(int fd, dosproc::Registers& r) {
   time_t when;
   if (!FileModifiedTime(fd, when)) return SetError(r, kDosAccessDenied);
   const std::tm t = WithinDosYears(LocalTime(when));
@@ -25,7 +25,7 @@ void GetDateTime(int fd, Registers& r) {
   ClearCarry(r);
 }
 
-void SetDateTime(int fd, Registers& r) {
+void SetDateTime(int fd, dosproc::Registers& r) {
   if (!SetFileModifiedTime(fd, HostTime(r.cx, r.dx))) return SetError(r, kDosAccessDenied);
   ClearCarry(r);
 }
@@ -33,7 +33,7 @@ void SetDateTime(int fd, Registers& r) {
 }  // namespace
 
 // al: 0 read, 1 write, 2 both; ds:dx the ASCIIZ name; the handle in ax.
-void OpenFileHandle(DosMachine& machine, Registers& r) {
+void OpenFileHandle(DosMachine& machine, dosproc::Registers& r) {
   const uint8_t access = LowByte(r.ax) & kAccessMask;
   if (access > 2) return SetError(r, kDosInvalidAccess);
   std::string name;
@@ -55,7 +55,7 @@ void OpenFileHandle(DosMachine& machine, Registers& r) {
   ClearCarry(r);
 }
 
-void CloseFileHandle(DosMachine& machine, Registers& r) {
+void CloseFileHandle(DosMachine& machine, dosproc::Registers& r) {
   if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);
   machine.handles().Close(r.bx);
   ClearCarry(r);
@@ -63,7 +63,7 @@ void CloseFileHandle(DosMachine& machine, Registers& r) {
 
 // al 0: cx time and dx date of handle bx; al 1: sets them, leaving the access
 // time.
-void FileDateTime(DosMachine& machine, Registers& r) {
+void FileDateTime(DosMachine& machine, dosproc::Registers& r) {
   const uint8_t sub = LowByte(r.ax);
   if (sub > 1) return SetError(r, kDosInvalidFunction);
   if (!machine.handles().IsFileHandle(r.bx)) return SetError(r, kDosInvalidHandle);

@@ -81,7 +81,7 @@ DosMachine* DosMachine::Replace(DosMachine* machine) {
   return before;
 }
 
-void DosMachine::Raise(uint8_t interrupt, Registers& registers) {
+void DosMachine::Raise(uint8_t interrupt, dosproc::Registers& registers) {
   const uint8_t function = HighByte(registers.ax);
   for (const Service& service : kServices) {
     if (service.interrupt != interrupt || service.function != function) continue;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/registers.h"
+#include "dos/register_record.h"
 #include "files/channels.h"
 #include "names/dos_name.h"
 
@@ -74,7 +74,7 @@ class DosMachine {
   // Answers one interrupt with registers. Requests it has no handler for
   // report an invalid function (carry set, ax 1) for 21h and leave the
   // registers as they are for any other interrupt.
-  void Raise(uint8_t interrupt, Registers& registers);
+  void Raise(uint8_t interrupt, dosproc::Registers& registers);
 
   // Return the segment registers in force when a request keeps them (-1 in
   // a record).

@@ -7,15 +7,15 @@
 
 namespace platform {
 
-using ServiceHandler = void (*)(DosMachine&, Registers&);
+using ServiceHandler = void (*)(DosMachine&, dosproc::Registers&);
 
 // Sets the carry and puts the DOS error code in ax.
-inline void SetError(Registers& r, uint16_t code) {
+inline void SetError(dosproc::Registers& r, uint16_t code) {
   r.flags |= kCarryFlag;
   r.ax = code;
 }
 // Clears the carry.
-inline void ClearCarry(Registers& r) {
+inline void ClearCarry(dosproc::Registers& r) {
   r.flags &= static_cast<uint16_t>(~kCarryFlag);
 }
 
@@ -38,23 +38,23 @@ constexpr uint16_t kDosInvalidAddress = 9;
 constexpr uint16_t kDosInvalidDrive = 15;
 
 // Interrupt 21h: version, break flag, device information, attributes.
-void GetVersion(DosMachine&, Registers&);         // 30h
-void BreakFlag(DosMachine&, Registers&);          // 33h
-void DeviceInformation(DosMachine&, Registers&);  // 44h
-void FileAttributes(DosMachine&, Registers&);     // 43h
+void GetVersion(DosMachine&, dosproc::Registers&);         // 30h
+void BreakFlag(DosMachine&, dosproc::Registers&);          // 33h
+void DeviceInformation(DosMachine&, dosproc::Registers&);  // 44h
+void FileAttributes(DosMachine&, dosproc::Registers&);     // 43h
 
 // Interrupt 21h: drives and directories.
-void GetCurrentDrive(DosMachine&, Registers&);      // 19h
-void GetFreeSpace(DosMachine&, Registers&);         // 36h
-void ChangeDirectory(DosMachine&, Registers&);      // 3Bh
-void GetCurrentDirectory(DosMachine&, Registers&);  // 47h
+void GetCurrentDrive(DosMachine&, dosproc::Registers&);      // 19h
+void GetFreeSpace(DosMachine&, dosproc::Registers&);         // 36h
+void ChangeDirectory(DosMachine&, dosproc::Registers&);      // 3Bh
+void GetCurrentDirectory(DosMachine&, dosproc::Registers&);  // 47h
 
 // Interrupt 21h: file handles.
-void OpenFileHandle(DosMachine&, Registers&);   // 3Dh
-void CloseFileHandle(DosMachine&, Registers&);  // 3Eh
-void FileDateTime(DosMachine&, Registers&);     // 57h
+void OpenFileHandle(DosMachine&, dosproc::Registers&);   // 3Dh
+void CloseFileHandle(DosMachine&, dosproc::Registers&);  // 3Eh
+void FileDateTime(DosMachine&, dosproc::Registers&);     // 57h
 
 // Interrupt 13h: disk sectors.
-void VerifySectors(DosMachine&, Registers&);  // 04h
+void VerifySectors(DosMachine&, dosproc::Registers&);  // 04h
 
 }  // namespace platform

@@ -23,8 +23,8 @@ constexpr uint16_t kGetDateTime = 0x5700;
 constexpr uint16_t kSetDateTime = 0x5701;
 constexpr int16_t kSetStamp = 1;
 
-constexpr int kSourceChannel = 1;
-constexpr int kCopyChannel = 2;
+using platform::ChannelNumber::kCopy;
+using platform::ChannelNumber::kCopySource;
 constexpr size_t kPassSize = 32767;
 
 using Copy = CopyFileResult;
@@ -90,7 +90,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 // code 3.
 int16_t DropCopy(const std::string& copy, bool torn) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
-  const bool created = channels[kCopyChannel].created();
+  const bool created = channels.Binary(kCopy).created();
   channels.CloseAll();
   if (created || torn) platform::KillFile(channels.names(), copy);
   channels.CloseAll();
@@ -124,7 +124,7 @@ constexpr int64_t kToTheEnd = -1;
 // or that grows meanwhile is read to its real end. Each byte is written
 // where it stands in the source. Returns the failure of a refused read or
 // write, or kNone.
-platform::FailureNumber CopyPasses(platform::Channel& from, platform::Channel& to,
+platform::FailureNumber CopyPasses(platform::BinaryFile& from, platform::BinaryFile& to,
                                    std::vector<char>& buffer, int64_t begin, int64_t bound,
                                    Reached& reached) {
   from.Seek(begin);
@@ -196,7 +196,7 @@ int16_t FreeSpace(std::string& drive, const std::string& place, double needed) {
 // own, then what the source grew by meanwhile. Gives the copy's length, or
 // the failure; torn tells whether the older destination's own bytes had
 // begun to change.
-platform::FailureNumber CopyBytes(platform::Channel& source, platform::Channel& copy,
+platform::FailureNumber CopyBytes(platform::BinaryFile& source, platform::BinaryFile& copy,
                                   const platform::FileStatus& older, int64_t size, int64_t& length,
                                   bool& torn) {
   std::vector<char> buffer(kPassSize);
@@ -231,16 +231,16 @@ platform::FailureNumber CopyBytes(platform::Channel& source, platform::Channel& 
 int16_t CopyOpened(const std::string& from, const std::string& to, const std::string& directory,
                    const std::string& from_drive, const std::string& to_drive) {
   platform::ChannelTable& channels = platform::DosMachine::Instance().channels();
-  channels.OpenBinary(kSourceChannel, from);
+  channels.OpenBinary(kCopySource, from);
   // A source that could be opened for writing only cannot be read: refused
   // before the destination is made.
-  if (!channels[kSourceChannel].readable()) {
+  if (!channels.Binary(kCopySource).readable()) {
     channels.CloseAll();
     platform::Fail(platform::FailureNumber::kPathFileAccessError);
   }
-  channels.OpenBinary(kCopyChannel, to);
-  platform::Channel& source = channels[kSourceChannel];
-  platform::Channel& copy = channels[kCopyChannel];
+  channels.OpenBinary(kCopy, to);
+  platform::BinaryFile& source = channels.Binary(kCopySource);
+  platform::BinaryFile& copy = channels.Binary(kCopy);
   // The room counted and taken is for the length the source reports; the
   // copy goes on to its real end.
   const int64_t size = source.Length();
@@ -302,7 +302,7 @@ int16_t CopyFile(const std::string& source, const std::string& destination) {
   return CopyOpened(from, to, directory, from_drive, to_drive);
 }
 
-int16_t CheckFreeSpace(std::string& drive, const double& needed) {
+int16_t CheckFreeSpace(std::string& drive, double needed) {
   const std::string place = drive.size() > 2 ? drive : std::string();
   return FreeSpace(drive, place, needed);
 }
@@ -311,7 +311,7 @@ int32_t OpenHandle(const std::string& name) {
   return static_cast<int16_t>(OpenForReading(name).ax);
 }
 
-void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date) {
+void FileStamp(int16_t mode, int32_t handle, int32_t& time, int32_t& date) {
   Registers in{};
   in.bx = static_cast<uint16_t>(handle);
   if (mode == kSetStamp) {
@@ -327,11 +327,17 @@ void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date) {
   date = static_cast<int16_t>(out.dx);
 }
 
-void CloseHandle(int32_t& handle) {
+void CloseHandle(int32_t handle) {
   Registers in{};
   in.ax = kCloseHandle;
   in.bx = static_cast<uint16_t>(handle);
   Request(in);
+}
+
+StampParts DecodeStamp(int32_t time, int32_t date) {
+  const auto t = static_cast<uint16_t>(time);
+  const auto d = static_cast<uint16_t>(date);
+  return {(d >> 9) + 1980, (d >> 5) & 0x0F, d & 0x1F, t >> 11, (t >> 5) & 0x3F, (t & 0x1F) * 2};
 }
 
 }  // namespace dosproc

@@ -52,20 +52,40 @@ struct CheckFreeSpaceResult {
 // Tests whether the drive of the first character of drive has room for needed
 // bytes and returns a CheckFreeSpaceResult. A drive argument that goes on
 // past "C:" (C:\WORK\OUT) names the place on the drive whose file system
-// counts; a bare letter counts where the current directory is. On a drive
-// that exists, leaves only that character, upper-cased, in drive. Does not
-// throw.
-int16_t CheckFreeSpace(std::string& drive, const double& needed);
+// counts; a bare letter counts where the current directory is. Writes back:
+// on a drive that exists, leaves only that character, upper-cased, in drive
+// (so drive is a variable, as for CheckDrive). Does not throw.
+int16_t CheckFreeSpace(std::string& drive, double needed);
 
 // Opens a file for reading: the handle, or DOS's error code in its place.
 // Never waits on a FIFO. Throws kDiskNotReady for a name on drive A or B.
 int32_t OpenHandle(const std::string& name);
 
-// Mode 1 sets the file date and time of a handle; any other mode reads them.
-// Does not throw.
-void FileStamp(int16_t mode, int32_t& handle, int32_t& time, int32_t& date);
+// Mode 1 sets the file date and time of a handle from time and date; any
+// other mode reads them and writes them back into time and date: DOS's
+// packed words, sign-extended (DecodeStamp gives their parts). Does not
+// throw.
+void FileStamp(int16_t mode, int32_t handle, int32_t& time, int32_t& date);
 
 // Closes a handle that OpenHandle gave. Does not throw.
-void CloseHandle(int32_t& handle);
+void CloseHandle(int32_t handle);
+
+// The parts of a packed DOS date and time.
+struct StampParts {
+  int year;    // 1980 to 2107
+  int month;   // 1 to 12 in a valid date
+  int day;     // 1 to 31 in a valid date
+  int hour;    // 0 to 23 in a valid time
+  int minute;  // 0 to 59 in a valid time
+  int second;  // even: DOS keeps the second in steps of two
+};
+
+// Returns the parts of the time and date words that FileStamp reads (only
+// their low 16 bits count, so the sign-extended values go in as they come).
+// The time word holds the hour in bits 15-11, the minute in 10-5 and the
+// second / 2 in 4-0; the date word the year - 1980 in 15-9, the month in 8-5
+// and the day in 4-0. Only the bits are read: nothing is asked of DOS and
+// nothing is checked (a month of 0 comes as 0).
+StampParts DecodeStamp(int32_t time, int32_t date);
 
 }  // namespace dosproc

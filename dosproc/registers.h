@@ -19,13 +19,11 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/registers.h"
+// Registers, the record of ten 16-bit register words: ax, bx, cx, dx, bp,
+// si, di, flags, ds, es (declared beside the DOS machine that takes it too).
+#include "dos/register_record.h"
 
 namespace dosproc {
-
-// The record of ten 16-bit register words: ax, bx, cx, dx, bp, si, di,
-// flags, ds, es.
-using Registers = platform::Registers;
 
 // Raises interrupt `number` with the registers of `in` and stores what the
 // interrupt left in `out`. A number outside 0 to 255 becomes -1 and nothing

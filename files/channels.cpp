@@ -1,282 +1,137 @@
-// The channels' buffering, shared by every host: refills and read-ahead,
-// write-behind, binary reads and writes that raise their refusal, the
-// table's numbers and closing, and the deletion of a file.
+// The channel table, shared by every host: its numbers, what each channel
+// is open as, and their closing; and the deletion of a file.
 #include "files/channels.h"
-
-#include <algorithm>
-#include <cstring>
-#include <new>
-#include <utility>
 
 #include "files/channel_host.h"
 #include "host/failure.h"
 #include "host/host_error.h"
-#include "host/write_all.h"
 #include "names/directory.h"
 
 namespace platform {
 namespace {
 
-// Pieces of a quarter MiB: the input and its classes stay in the
-// processor's cache, and the helper thread is handed a piece to read or write
-// only every hundred microseconds or so.
-constexpr size_t kInputBufferSize = 256 * 1024;
-// Readable bytes around the buffered input, for scans that load whole
-// vectors across its edges.
-constexpr size_t kInputMargin = 128;
-constexpr size_t kOutputBufferSize = 256 * 1024;
-
 using enum FailureNumber;
 
-// The failure of a write's refusal or short write (errno), or kNone.
-FailureNumber WriteFailure(int error) {
-  return error == 0 ? kNone : HostFailureNumber(error, HostStep::kWrite);
+bool InTable(ChannelNumber number) {
+  const int value = static_cast<int>(number);
+  return value >= 1 && value <= ChannelTable::kChannels;
 }
 
 }  // namespace
 
-bool Channel::HaveSpare() noexcept {
-  try {
-    spare_.resize(buffer_.size());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+int64_t ChannelFile::Length() const {
+  return LengthOf(fd_, HostStep::kOther);
 }
 
-// The piece read ahead, when there is one, is the next; else it is read
-// here. A whole piece means more may follow: the next is read ahead.
-void Channel::Refill() {
-  begin_ = end_ = kInputMargin;
-  ++fills_;
-  if (read_whole_) return;
-  if (in_flight_) {
-    Settle();
-    if (job_.error == 0) buffer_.swap(spare_);
-  } else {
-    job_.Read(fd_, buffer_.data() + kInputMargin, kInputBufferSize);
-    IoWorker::Do(job_);
-  }
-  if (job_.error != 0) FailHost(job_.error, HostStep::kRead);
-  end_ += job_.done;
-  if (counted_) CountFill(job_.done);
-  if (job_.done == kInputBufferSize && !read_whole_) ReadAhead();
-}
-
-// A read that ends before the bytes the file had at its open, or a file
-// changed in place while it was read, is no end of its text. Once every
-// byte is in, the file is looked at once: unchanged, it has no more, and is
-// not read again. A file that grew, or lost its name, is read on as before:
-// its bytes are whole, and the swap refuses the changed input.
-void Channel::CountFill(size_t done) {
-  read_total_ += static_cast<int64_t>(done);
-  if (done != 0 && read_total_ != opened_.size) return;
-  if (read_total_ < opened_.size || ChangedWhileRead()) Fail(kDeviceIoError);
-  read_whole_ = read_total_ == opened_.size;
-}
-
-void Channel::ReadAhead() {
-  if (worker_ == nullptr || !HaveSpare()) return;
-  job_.Read(fd_, spare_.data() + kInputMargin, kInputBufferSize);
-  in_flight_ = worker_->Submit(job_);
-}
-
-FailureNumber Channel::Settle() {
-  if (!in_flight_) return failure_;
-  worker_->Wait(job_);
-  in_flight_ = false;
-  if (job_.write) NoteWrite(job_.error);
-  return failure_;
-}
-
-void Channel::AwaitWrites() {
-  if (Settle() != kNone) Fail(failure_);
-}
-
-void Channel::NoteWrite(int error) {
-  if (failure_ != kNone || error == 0) return;
-  failure_ = WriteFailure(error);
-  write_error_ = error;
-}
-
-FailureNumber Channel::TryFlush() {
-  if (Settle() != kNone || end_ == 0) return failure_;
-  Compare(buffer_.data(), end_);
-  WriteHere();
-  return failure_;
-}
-
-void Channel::Flush() {
-  if (TryFlush() != kNone) Fail(failure_);
-}
-
-void Channel::WriteHere() {
-  if (fd_ >= 0) {
-    job_.Write(fd_, buffer_.data(), end_);
-    IoWorker::Do(job_);
-    NoteWrite(job_.error);
-  }
-  end_ = 0;
-}
-
-void Channel::WriteBehind() {
-  AwaitWrites();
-  if (end_ == 0) return;
-  Compare(buffer_.data(), end_);
-  if (fd_ >= 0 && worker_ != nullptr && HaveSpare()) {
-    job_.Write(fd_, buffer_.data(), end_);
-    if (worker_->Submit(job_)) {
-      in_flight_ = true;
-      buffer_.swap(spare_);
-      end_ = 0;
-      return;
-    }
-  }
-  WriteHere();
-  if (failure_ != kNone) Fail(failure_);
-}
-
-void Channel::CompareWith(int fd) {
-  compare_buffer_.resize(kOutputBufferSize);
-  compared_fd_ = fd;
-}
-
-// Once a difference or a refused read is found, the rest is only counted.
-void Channel::Compare(const char* bytes, size_t size) noexcept {
-  for (size_t at = 0; compared_fd_ >= 0 && !differs_ && compare_error_ == 0 && at < size;) {
-    const size_t count = std::min(size - at, compare_buffer_.size());
-    size_t got = 0;
-    compare_error_ = ReadFileAt(compared_fd_, compare_buffer_.data(), count,
-                                sent_ + static_cast<int64_t>(at), got);
-    if (compare_error_ != 0) break;
-    if (got == 0 || std::memcmp(compare_buffer_.data(), bytes + at, got) != 0)
-      differs_ = true;
-    else
-      at += got;
-  }
-  sent_ += static_cast<int64_t>(size);
-}
-
-bool Channel::MatchesCompared() {
-  Flush();
-  if (compare_error_ != 0) FailHost(compare_error_, HostStep::kRead);
-  return !differs_ && LengthOf(compared_fd_) == sent_;
-}
-
-// Bytes that do not fit what is left of the buffer: the buffer goes out
-// first, then bytes larger than the whole buffer go straight to the file.
-void Channel::Spill(std::string_view bytes) {
-  WriteBehind();
-  if (bytes.size() < buffer_.size()) {
-    Write(bytes);
-    return;
-  }
-  AwaitWrites();
-  Compare(bytes.data(), bytes.size());
-  if (fd_ < 0) return;
-  size_t done = 0;
-  NoteWrite(WriteAll(fd_, bytes.data(), bytes.size(), done));
-  if (failure_ != kNone) Fail(failure_);
-}
-
-// Only a channel without a read or write in flight is reset.
-void Channel::Reset() {
-  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_),
-                    compare = std::move(compare_buffer_);
-  *this = Channel();
-  buffer_ = std::move(buffer);
-  spare_ = std::move(spare);
-  compare_buffer_ = std::move(compare);
-}
-
-void Channel::Attach(int fd, ChannelMode mode, uint64_t device, uint64_t inode, IoWorker& worker) {
-  Reset();
-  worker_ = &worker;
-  fd_ = fd;
-  mode_ = mode;
-  device_ = device;
-  inode_ = inode;
-  if (mode == ChannelMode::kInput) buffer_.resize(kInputMargin + kInputBufferSize + kInputMargin);
-  if (mode == ChannelMode::kOutput) buffer_.resize(kOutputBufferSize);
+const ChannelFile& ChannelTable::Slot::file() const {
+  if (mode == Mode::kInput) return input;
+  if (mode == Mode::kOutput) return output;
+  return binary;
 }
 
 bool ChannelTable::HasOpen(uint64_t device, uint64_t inode) const {
-  for (const Channel& channel : channels_)
-    if (channel.mode_ != ChannelMode::kClosed && channel.fd_ >= 0 && channel.device_ == device &&
-        channel.inode_ == inode)
-      return true;
+  for (const Slot& slot : slots_) {
+    if (slot.mode == Mode::kClosed) continue;
+    const ChannelFile& file = slot.file();
+    if (file.fd_ >= 0 && file.device_ == device && file.inode_ == inode) return true;
+  }
   return false;
 }
 
-void ChannelTable::AttachOutput(int number, int fd, uint64_t device, uint64_t inode) {
-  Channel& channel = Free(number);
-  channel.Attach(fd, ChannelMode::kOutput, device, inode, output_worker_);
-  channel.lent_ = true;
+ChannelTable::Slot& ChannelTable::At(ChannelNumber number) {
+  if (!InTable(number)) Fail(kBadFileNumber);
+  return slots_[static_cast<size_t>(number) - 1];
 }
 
-void ChannelTable::AttachComparison(int number, int compared_fd) {
-  Channel& channel = Free(number);
-  channel.Attach(-1, ChannelMode::kOutput, 0, 0, output_worker_);
-  channel.CompareWith(compared_fd);
+bool ChannelTable::IsOpen(ChannelNumber number) const {
+  return InTable(number) && slots_[static_cast<size_t>(number) - 1].mode != Mode::kClosed;
 }
 
-size_t Channel::ReadAt(char* into, size_t count) {
-  size_t done = 0;
-  if (const FailureNumber failure = TryReadAt(into, count, done); failure != kNone) Fail(failure);
-  return done;
+ChannelTable::Slot& ChannelTable::Free(ChannelNumber number) {
+  Slot& slot = At(number);
+  if (slot.mode != Mode::kClosed) Fail(kFileAlreadyOpen);
+  return slot;
 }
 
-void Channel::WriteAt(const char* from, size_t count) {
-  if (const FailureNumber failure = TryWriteAt(from, count); failure != kNone) Fail(failure);
+TextInput& ChannelTable::OpenAsInput(Slot& slot, int fd, uint64_t device, uint64_t inode) {
+  slot.input.Attach(fd, device, inode, input_worker_);
+  slot.mode = Mode::kInput;
+  return slot.input;
 }
 
-Channel& ChannelTable::operator[](int number) {
-  if (number < 1 || number > kChannels) Fail(kBadFileNumber);
-  return channels_[number];
+TextOutput& ChannelTable::OpenAsOutput(Slot& slot, int fd, uint64_t device, uint64_t inode) {
+  slot.output.Attach(fd, device, inode, output_worker_);
+  slot.mode = Mode::kOutput;
+  return slot.output;
 }
 
-bool ChannelTable::IsOpen(int number) const {
-  return number >= 1 && number <= kChannels && channels_[number].mode_ != ChannelMode::kClosed;
+BinaryFile& ChannelTable::OpenAsBinary(Slot& slot, int fd, uint64_t device, uint64_t inode) {
+  slot.binary = BinaryFile();
+  slot.binary.Open(fd, device, inode);
+  slot.mode = Mode::kBinary;
+  return slot.binary;
 }
 
-Channel& ChannelTable::Free(int number) {
-  Channel& channel = (*this)[number];
-  if (channel.mode_ != ChannelMode::kClosed) Fail(kFileAlreadyOpen);
-  return channel;
-}
-
-void ChannelTable::OpenInput(int number, const std::string& dos_name) {
+void ChannelTable::OpenInput(ChannelNumber number, const std::string& dos_name) {
   const Directory directory(names_, dos_name);
   OpenInput(number, directory, SplitDosName(dos_name).component);
 }
 
-void ChannelTable::Close(int number) {
-  if (const FailureNumber failure = TryClose(number); failure != kNone) Fail(failure);
+void ChannelTable::AttachOutput(ChannelNumber number, int fd, uint64_t device, uint64_t inode) {
+  OpenAsOutput(Free(number), fd, device, inode).lent_ = true;
+}
+
+void ChannelTable::AttachComparison(ChannelNumber number, int compared_fd) {
+  OpenAsOutput(Free(number), -1, 0, 0).CompareWith(compared_fd);
+}
+
+void ChannelTable::Close(ChannelNumber number) {
+  if (const FailureNumber failure = TryClose(At(number)); failure != kNone) Fail(failure);
+}
+
+void ChannelTable::CloseQuietly(ChannelNumber number) noexcept {
+  TryClose(At(number));
 }
 
 // Every channel is closed; the first failure is raised after.
 void ChannelTable::CloseAll() {
   FailureNumber first_failure = kNone;
-  for (int number = 1; number <= kChannels; ++number) {
-    const FailureNumber failure = TryClose(number);
+  for (Slot& slot : slots_) {
+    const FailureNumber failure = TryClose(slot);
     if (first_failure == kNone) first_failure = failure;
   }
   if (first_failure != kNone) Fail(first_failure);
 }
 
 void ChannelTable::CloseAllQuietly() noexcept {
-  for (int number = 1; number <= kChannels; ++number) TryClose(number);
+  for (Slot& slot : slots_) TryClose(slot);
 }
 
-FailureNumber ChannelTable::TryClose(int number) {
-  Channel& channel = (*this)[number];
-  if (channel.mode_ == ChannelMode::kClosed) return kNone;
-  // The descriptor is closed even when the last write fails; that failure wins.
-  // A read ahead is waited for and left unseen.
-  FailureNumber failure = channel.mode_ == ChannelMode::kOutput ? channel.TryFlush() : kNone;
-  channel.Settle();
-  const int fd = channel.lent_ ? -1 : channel.fd_;
-  channel.Reset();
+// The descriptor is closed even when the last write fails; that failure
+// wins. A read ahead is waited for and left unseen.
+FailureNumber ChannelTable::TryClose(Slot& slot) {
+  FailureNumber failure = kNone;
+  int fd = -1;
+  switch (slot.mode) {
+    case Mode::kClosed:
+      return kNone;
+    case Mode::kInput:
+      slot.input.Settle();
+      fd = slot.input.fd_;
+      slot.input.Reset();
+      break;
+    case Mode::kOutput:
+      failure = slot.output.TryFlush();
+      slot.output.Settle();
+      fd = slot.output.lent_ ? -1 : slot.output.fd_;
+      slot.output.Reset();
+      break;
+    case Mode::kBinary:
+      fd = slot.binary.fd_;
+      slot.binary = BinaryFile();
+      break;
+  }
+  slot.mode = Mode::kClosed;
   if (fd >= 0) {
     const FailureNumber closing = CloseDescriptor(fd);
     if (failure == kNone) failure = closing;

@@ -3,7 +3,7 @@
 // the input while it is still private.
 #pragma once
 
-#include "files/channels.h"
+#include "files/file_status.h"
 
 namespace platform {
 

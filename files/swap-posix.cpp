@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include "files/file_status-posix.h"
 #include "files/name_removal.h"
 #include "host/failure.h"
 #include "host/host_error.h"
@@ -64,8 +65,12 @@ Look LookAt(int directory_fd, const std::string& name) {
   return look;
 }
 
+bool IsWorkFile(const struct stat& info, const WorkFile& work) {
+  return work.IsFile(info.st_dev, info.st_ino);
+}
+
 bool IsWork(const Look& look, const WorkFile& work) {
-  return look.error == 0 && work.Is(look.info);
+  return look.error == 0 && IsWorkFile(look.info, work);
 }
 
 bool IsEntry(const Look& look, const Backup& backup) {
@@ -214,7 +219,7 @@ void MoveIntoPlace(int directory_fd, WorkFile& work, const Backup& backup) {
   work.Renamed(backup.input_name);
   work.Keep();
   const Look placed = LookAt(directory_fd, backup.input_name);
-  if (placed.error == ESTALE || (placed.error == 0 && !work.Is(placed.info)))
+  if (placed.error == ESTALE || (placed.error == 0 && !IsWorkFile(placed.info, work)))
     FailKeptAs(kPathFileAccessError, backup.backup_name);
 }
 

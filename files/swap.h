@@ -6,11 +6,10 @@
 // with everything under a name, and the failure says where the original is.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 
-#include "files/channels.h"
+#include "files/file_status.h"
 #include "files/work_file.h"
 #include "names/directory.h"
 
@@ -22,8 +21,8 @@ struct Backup {
   FileStatus input;  // the file read
   // The input's entry itself, as lstat sees it: the file, or the symbolic
   // link it was read through.
-  dev_t entry_device;
-  ino_t entry_inode;
+  uint64_t entry_device;
+  uint64_t entry_inode;
 };
 
 // Throws kFileAlreadyExists when the backup name (DOS component backup_dos)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_status-posix.h"
 #include "files/name_removal.h"
 #include "files/work_file_host.h"
 #include "host/break_keys.h"
@@ -54,7 +55,7 @@ FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& dir
     if (errno == ENOENT) return kNone;
     FailHost(errno, HostStep::kCreateWork);
   }
-  if (channels.HasOpen(found)) return kFileAlreadyOpen;
+  if (channels.HasOpen(found.st_dev, found.st_ino)) return kFileAlreadyOpen;
   // Only a regular file can be a run's; it is opened to read its lock, never
   // to write.
   if (!S_ISREG(found.st_mode)) return kFileAlreadyExists;

@@ -3,15 +3,15 @@
 // the run that does not put it in place, every ending signal included.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 
-#include "files/channels.h"
+#include "files/file_status.h"
 #include "names/directory.h"
 
 namespace platform {
+
+class ChannelTable;
 
 // Refuses, as WorkFile's constructor does, an entry that DOS name already
 // names in directory, without making anything, so that a run refuses it
@@ -44,8 +44,6 @@ class WorkFile {
   // Whether the name still names this file; throws the host's failure when
   // the name cannot be looked at.
   bool Named() const;
-  // Returns whether info describes this file.
-  bool Is(const struct stat& info) const { return IsFile(info.st_dev, info.st_ino); }
   // Returns whether this identity (device and inode, or volume and file
   // index) is this file's.
   bool IsFile(uint64_t device, uint64_t inode) const {

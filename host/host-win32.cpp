@@ -68,18 +68,24 @@ constexpr int64_t kTicksTo1970 = 116444736000000000LL;
 
 }  // namespace
 
-timespec TimeOf(const FILETIME& time) {
+FileTime TimeOf(const FILETIME& time) {
   const int64_t ticks =
       static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
   const int64_t since_1970 = ticks - kTicksTo1970;
-  return {static_cast<time_t>(since_1970 / kTicksPerSecond),
-          static_cast<long>(since_1970 % kTicksPerSecond) * 100};
+  return {since_1970 / kTicksPerSecond, (since_1970 % kTicksPerSecond) * 100};
 }
 
-FILETIME FileTimeOf(const timespec& time) {
-  const uint64_t ticks = static_cast<uint64_t>(int64_t{time.tv_sec} * kTicksPerSecond +
-                                               time.tv_nsec / 100 + kTicksTo1970);
+FILETIME FileTimeOf(const FileTime& time) {
+  const uint64_t ticks =
+      static_cast<uint64_t>(time.seconds * kTicksPerSecond + time.nanoseconds / 100 + kTicksTo1970);
   return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+OVERLAPPED OverlappedAt(int64_t position) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+  return at;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -1,5 +1,6 @@
 // What the Windows host files share: UTF-8 names to and from the wide
-// names of the system, the handle behind a descriptor, and a file's identity.
+// names of the system, the handle behind a descriptor, a file's identity
+// and times, and the position of a read or write.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +9,9 @@
 #undef GetCurrentDirectory
 
 #include <cstdint>
-#include <ctime>
 #include <string>
+
+#include "host/file_time.h"
 
 namespace platform {
 
@@ -38,8 +40,11 @@ bool IdentityOfPath(const std::wstring& path, FileIdentity& identity);
 
 // Returns the time of a file time (100 ns ticks since 1601), and the file
 // time of a time: the one conversion between the two.
-timespec TimeOf(const FILETIME& time);
-FILETIME FileTimeOf(const timespec& time);
+FileTime TimeOf(const FILETIME& time);
+FILETIME FileTimeOf(const FileTime& time);
+
+// Returns the OVERLAPPED record of a read or write at position.
+OVERLAPPED OverlappedAt(int64_t position);
 
 // Returns dir joined with name by a backslash ("" is the current directory).
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -30,7 +30,8 @@ TEST(ChannelPieces, WriteFromInputWritesExactlyThePiece) {
   const Directory directory(names, dir / "out");
   WorkFile out(channels, directory, "out");
   out.Keep();
-  channels.AttachOutput(2, out.fd());
+  channels.AttachOutput(ChannelNumber::kWork, out.fd());
+  TextOutput& output = channels.Output(ChannelNumber::kWork);
   std::string expected;
   for (int round = 0; expected.size() < 400000; ++round)
     for (const size_t size : sizes) {
@@ -38,7 +39,7 @@ TEST(ChannelPieces, WriteFromInputWritesExactlyThePiece) {
       // No end, LF or CR LF; two bytes are readable at each.
       const std::string_view ends[] = {{"\r\n", 0}, {"\n\0", 1}, {"\r\n", 2}};
       const std::string_view end = ends[(round + size) % 3];
-      channels[2].WriteFromInput(buffer.data() + from, size, end.data(), end.size());
+      output.WriteFromInput(buffer.data() + from, size, end.data(), end.size());
       expected.append(source, from, size).append(end);
     }
   channels.CloseAll();

@@ -12,7 +12,7 @@
 
 #include "host/failure.h"
 #include "strip/options.h"
-#include "strip/steps.h"
+#include "strip/step_locations.h"
 #include "support/fault_run.h"
 #include "support/klovet_run.h"
 #include "support/temp_dir.h"

@@ -32,11 +32,17 @@
 namespace dosproc {
 namespace {
 
+using platform::ChannelNumber;
 using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::SavedDirectory;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+// A channel of the caller's own and one more, beside the copy's; no channel.
+constexpr ChannelNumber kCallersChannel{3};
+constexpr ChannelNumber kOtherChannel{4};
+constexpr ChannelNumber kNoChannel{0};
 
 std::string DosPath(std::string host) {
   for (char& c : host)
@@ -80,7 +86,7 @@ platform::ChannelTable& Channels() {
 // No channel and no DOS handle of the program is open.
 bool NothingOpen() {
   for (int number = 1; number <= platform::ChannelTable::kChannels; ++number)
-    if (Channels().IsOpen(number)) return false;
+    if (Channels().IsOpen(ChannelNumber{number})) return false;
   for (uint16_t handle = 5; handle < 20; ++handle)
     if (platform::DosMachine::Instance().handles().HostDescriptor(handle) >= 0) return false;
   return true;
@@ -128,10 +134,10 @@ class CopyFileTest : public ::testing::Test {
     SetModified(source_, StampTime());
   }
 
-  // Opens a file of the caller's own as channel 3.
+  // Opens a file of the caller's own as channel kCallersChannel.
   void OpenCallersChannel() {
     WriteFile(dir_ / "other.txt", "other");
-    Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+    Channels().OpenBinary(kCallersChannel, DosPath(dir_ / "other.txt"));
   }
 
   // Closes every channel and handle of the test when it ends.
@@ -275,7 +281,7 @@ TEST_F(CopyFileTest, ChecksBeforeTheOpens) {
     EXPECT_EQ(CopyFile(c.source, c.destination), c.result) << c.source << " " << c.destination;
     EXPECT_FALSE(Exists(work_ + "/new.bin"));
     EXPECT_EQ(ReadFile(source_), Bytes(1000));
-    EXPECT_TRUE(Channels().IsOpen(3));
+    EXPECT_TRUE(Channels().IsOpen(kCallersChannel));
   }
 }
 
@@ -297,20 +303,21 @@ TEST_F(CopyFileTest, CopyNotFoundAfterwardsGivesSeven) {
 TEST_F(CopyFileTest, FileFailuresAreRaised) {
   struct Case {
     std::string source, destination;
-    int open_channel;  // 0: none
+    ChannelNumber open_channel;  // kNoChannel: none
     platform::FailureNumber failure;
   };
   const std::vector<Case> cases = {
-      {"SRC.BIN", dos_work_ + "\\MISSING\\NEW.BIN", 0, kPathNotFound},
-      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 1, kFileAlreadyOpen},
-      {"SRC.BIN", dos_work_ + "\\NEW.BIN", 2, kFileAlreadyOpen},
-      {"A:\\SRC.BIN", dos_work_ + "\\NEW.BIN", 0, kDiskNotReady},
-      {"SRC.BIN", "B:\\NEW.BIN", 0, kDiskNotReady},
-      {"SRC.BIN", dos_work_, 0, kPathFileAccessError},
+      {"SRC.BIN", dos_work_ + "\\MISSING\\NEW.BIN", kNoChannel, kPathNotFound},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", ChannelNumber::kCopySource, kFileAlreadyOpen},
+      {"SRC.BIN", dos_work_ + "\\NEW.BIN", ChannelNumber::kCopy, kFileAlreadyOpen},
+      {"A:\\SRC.BIN", dos_work_ + "\\NEW.BIN", kNoChannel, kDiskNotReady},
+      {"SRC.BIN", "B:\\NEW.BIN", kNoChannel, kDiskNotReady},
+      {"SRC.BIN", dos_work_, kNoChannel, kPathFileAccessError},
   };
   WriteFile(dir_ / "other.txt", "other");
   for (const Case& c : cases) {
-    if (c.open_channel != 0) Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
+    if (c.open_channel != kNoChannel)
+      Channels().OpenBinary(c.open_channel, DosPath(dir_ / "other.txt"));
     EXPECT_EQ(FailureOf([&c] { CopyFile(c.source, c.destination); }), c.failure)
         << c.source << " " << c.destination;
     // The caller's channel too: a failure leaves no file of the program open.
@@ -331,7 +338,7 @@ TEST_F(CopyFileTest, TooLittleRoomGivesThree) {
     WriteFile(full + "/old.bin", "keep");
     SetModified(full + "/old.bin", StampTime());
     WriteFile(dir_ / "other.txt", "other");
-    Channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+    Channels().OpenBinary(kCallersChannel, DosPath(dir_ / "other.txt"));
     if (CopyFile(source, DosPath(full) + "\\NEW.BIN") != Copy::kNoRoom) return 1;
     if (Exists(full + "/new.bin") || !NothingOpen()) return 2;
     if (CopyFile(source, DosPath(full) + "\\OLD.BIN") != Copy::kNoRoom) return 3;
@@ -364,9 +371,9 @@ TEST_F(CopyFileTest, RoomIsCountedWhereTheCopyGoes) {
     drive = dos_work_;
     if (CheckFreeSpace(drive, 100 * 1024) != Room::kEnoughRoom) return 6;
     // Room that the disk does not have cannot be reserved.
-    Channels().OpenBinary(4, "RESERVE.BIN");
-    const bool reserved = Channels()[4].Reserve(1024 * 1024);
-    const int64_t length = Channels()[4].Length();
+    Channels().OpenBinary(kOtherChannel, "RESERVE.BIN");
+    const bool reserved = Channels().Binary(kOtherChannel).Reserve(1024 * 1024);
+    const int64_t length = Channels().Binary(kOtherChannel).Length();
     Channels().CloseAll();
     return !reserved && length == 0 ? 0 : 7;
   });
@@ -794,6 +801,13 @@ TEST_F(CopyFileTest, HandlesAndStamps) {
   FileStamp(0, handle, time, date);
   EXPECT_EQ(time, static_cast<int16_t>(17 << 11 | 6 << 5 | 4));  // sign-extended
   EXPECT_EQ(date, 39 << 9 | 3 << 5 | 4);
+  const StampParts parts = DecodeStamp(time, date);  // 4 March 2019, 17:06:08
+  EXPECT_EQ(parts.year, 2019);
+  EXPECT_EQ(parts.month, 3);
+  EXPECT_EQ(parts.day, 4);
+  EXPECT_EQ(parts.hour, 17);
+  EXPECT_EQ(parts.minute, 6);
+  EXPECT_EQ(parts.second, 8);
   int32_t later = static_cast<int16_t>(17 << 11 | 8 << 5 | 4);  // two minutes on
   FileStamp(1, handle, later, date);
   CloseHandle(handle);

@@ -89,9 +89,10 @@ TEST_F(DrivesTest, CurrentDirectoryThatWasRemovedIsNotRead) {
   ASSERT_EQ(chdir((dir_ / "x").c_str()), 0);
   ASSERT_EQ(rmdir((dir_ / "x").c_str()), 0);
   WriteFile(dir_ / "other.txt", "other");
-  platform::DosMachine::Instance().channels().OpenBinary(3, DosPath(dir_ / "other.txt"));
+  const platform::ChannelNumber callers{3};  // a channel of the caller's own
+  platform::DosMachine::Instance().channels().OpenBinary(callers, DosPath(dir_ / "other.txt"));
   EXPECT_EQ(FailureOf([] { CurrentDirectory(); }), platform::FailureNumber::kDiskNotReady);
-  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(3));
+  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(callers));
   EXPECT_EQ(DriveList(), "ABC");
 }
 

@@ -12,6 +12,7 @@
 namespace strip {
 namespace {
 
+using platform::ChannelNumber::kInput;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -25,8 +26,8 @@ Read ReadAll(const std::string& bytes) {
   WriteFile(dir / "in.bas", bytes);
   platform::DosNames names;
   platform::ChannelTable channels(names);
-  channels.OpenInput(1, dir / "in.bas");
-  LineReader reader(channels[1]);
+  channels.OpenInput(kInput, dir / "in.bas");
+  LineReader reader(channels.Input(kInput));
   Read read;
   while (!reader.AtEnd()) read.lines.emplace_back(reader.ReadLine());
   read.consumed = reader.consumed();
@@ -79,8 +80,8 @@ TEST(LineReader, GivesEachLineTheEndItIsWrittenWith) {
     WriteFile(dir / "in.bas", c.bytes);
     platform::DosNames names;
     platform::ChannelTable channels(names);
-    channels.OpenInput(1, dir / "in.bas");
-    LineReader reader(channels[1]);
+    channels.OpenInput(kInput, dir / "in.bas");
+    LineReader reader(channels.Input(kInput));
     std::vector<std::string> ends;
     while (!reader.AtEnd()) {
       reader.ReadLine();

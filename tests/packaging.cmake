@@ -1,4 +1,5 @@
-# Packaging: the installed copy with a consumer project built against it, the
+# Packaging: the installed copy with a consumer project built against it (and
+# against the source tree through add_subdirectory()), the
 # manual page, what configure says of a missing library, and the Debian
 # package. The first and the last share the build tree's install step, so
 # they run one at a time; cpack first brings the build tree up to date, so it
@@ -7,7 +8,8 @@
 set(KLOVET_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
 add_test(NAME packaging_consumer
-         COMMAND bash ${KLOVET_PACKAGING_DIR}/consumer.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+         COMMAND bash ${KLOVET_PACKAGING_DIR}/consumer.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR})
 add_test(NAME packaging_man_page
          COMMAND bash ${KLOVET_PACKAGING_DIR}/man_page.sh ${PROJECT_SOURCE_DIR})
 add_test(NAME packaging_configure

@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dos/dos_machine.h"
@@ -22,6 +24,28 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 constexpr Registers kUntouched{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// A parameter that a procedure only reads takes a literal or a temporary; one
+// it writes back (CallInterrupt's number and out, the drive letter that
+// CheckDrive and CheckFreeSpace upper-case, the words FileStamp reads) takes
+// only a variable.
+template <typename F, typename... Args>
+constexpr bool kTakes = std::is_invocable_v<F, Args...>;
+static_assert(kTakes<decltype(&FileExists), const char*>);
+static_assert(kTakes<decltype(&CallInterrupt), int16_t&, Registers, Registers&>);
+static_assert(!kTakes<decltype(&CallInterrupt), int16_t, Registers, Registers&>);
+static_assert(!kTakes<decltype(&CallInterrupt), int16_t&, Registers, Registers>);
+static_assert(kTakes<decltype(&CheckDirectory), const char*>);
+static_assert(kTakes<decltype(&CheckDrive), std::string&>);
+static_assert(!kTakes<decltype(&CheckDrive), const char*>);
+static_assert(kTakes<decltype(&CopyFile), const char*, const char*>);
+static_assert(kTakes<decltype(&CheckFreeSpace), std::string&, int>);
+static_assert(!kTakes<decltype(&CheckFreeSpace), const char*, double>);
+static_assert(kTakes<decltype(&OpenHandle), const char*>);
+static_assert(kTakes<decltype(&FileStamp), int, int, int32_t&, int32_t&>);
+static_assert(!kTakes<decltype(&FileStamp), int, int, int32_t, int32_t>);
+static_assert(kTakes<decltype(&CloseHandle), int>);
+static_assert(kTakes<decltype(&DecodeStamp), int, int>);
 
 TEST(CallInterrupt, NumbersOutsideAByteAreRefused) {
   for (int16_t wrong : {int16_t{256}, int16_t{-1}, int16_t{-300}, int16_t{32767}}) {
@@ -102,7 +126,8 @@ TEST(FileExists, FindsFilesAndDirectoriesWithoutRegardToCase) {
 TEST(FileExists, AFloppyNameThrowsAStdExceptionAndLeavesNothingOpen) {
   TempDir dir;
   WriteFile(dir / "mine.txt", "x");
-  platform::DosMachine::Instance().channels().OpenBinary(3, dir / "mine.txt");
+  const platform::ChannelNumber callers{3};  // a channel of the caller's own
+  platform::DosMachine::Instance().channels().OpenBinary(callers, dir / "mine.txt");
   std::string text;
   try {
     FileExists("A:\\X.BAS");
@@ -110,7 +135,7 @@ TEST(FileExists, AFloppyNameThrowsAStdExceptionAndLeavesNothingOpen) {
     text = failure.what();
   }
   EXPECT_EQ(text, "Disk not ready");
-  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(3));
+  EXPECT_FALSE(platform::DosMachine::Instance().channels().IsOpen(callers));
 }
 
 // Bytes placed in the data segment come back as the service left them, and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows ZIP: made by cpack from the build, it holds klovet.exe, the
 # README, the licence and the library, and another project builds against
-# its library and runs under wine. Usage: zip.sh CPACK CMAKE BUILD_DIR
+# its library through find_package(klovet) and klovet::dosproc and runs
+# under wine. Usage: zip.sh CPACK CMAKE BUILD_DIR
 # TOOLCHAIN_FILE; WINE and WINEPREFIX from CTest.
 set -euo pipefail
 [ -x "${WINE:-}" ] || exit 77
@@ -21,10 +22,17 @@ zip=$(ls "$work"/package/klovet-*-win64.zip)
 "$cmake" -E chdir "$work" "$cmake" -E tar xf "$zip"
 top=$work/$(basename "$zip" .zip)
 for file in klovet.exe README.md LICENSE include/klovet/dosproc/drives.h \
-  include/klovet/dosproc/copy_file.h include/klovet/host/failure.h lib/libdosproc.a \
-  lib/libplatform.a lib/cmake/klovet/klovetConfig.cmake lib/cmake/klovet/klovetTargets.cmake; do
+  include/klovet/dosproc/copy_file.h include/klovet/dosproc/registers.h \
+  include/klovet/dos/register_record.h include/klovet/host/failure.h \
+  lib/libklovet-dosproc.a lib/libklovet-host.a lib/cmake/klovet/klovetConfig.cmake \
+  lib/cmake/klovet/klovetTargets.cmake lib/pkgconfig/klovet.pc; do
   [ -f "$top/$file" ] || fail "$file is not in the ZIP"
 done
+# The libraries carry the project's name, and headers are only under
+# include/klovet/.
+libraries=$(cd "$top" && find . -name '*.a' -printf '%f\n' | sort | tr '\n' ' ')
+[ "$libraries" = "libklovet-dosproc.a libklovet-host.a " ] || fail "libraries in the ZIP: $libraries"
+[ "$(ls "$top/include")" = klovet ] || fail "headers outside include/klovet/: $(ls "$top/include")"
 "$WINE" "$top/klovet.exe" --version </dev/null | grep -q '^klovet 1.0' || fail "klovet.exe --version"
 # Nothing but the system's own DLLs: it runs on a Windows with nothing installed.
 dlls=$(x86_64-w64-mingw32-objdump -p "$top/klovet.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')

@@ -1,9 +1,11 @@
 // Asks the installed procedure library about the directory it is given:
 // prints one line per wrong answer and exits 1 if there was any.
 #include <klovet/host/failure.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -73,5 +75,22 @@ int main(int argc, char** argv) {
   dosproc::CallInterrupt(number, in, out);
   const std::string path = buffer.ReadAsciiz();
   Expect((out.flags & 1) == 0 && "C:\\" + path + "\\" == current, "47h gave " + path);
+
+  // The date and time of probe.bas in parts: its local modification time, to
+  // the even second below.
+  const int32_t handle = dosproc::OpenHandle("PROBE.BAS");
+  int32_t time = 0, date = 0;
+  dosproc::FileStamp(0, handle, time, date);
+  dosproc::CloseHandle(handle);
+  const dosproc::StampParts when = dosproc::DecodeStamp(time, date);
+  struct stat probe {};
+  std::tm local{};
+  Expect(stat("probe.bas", &probe) == 0 && localtime_r(&probe.st_mtime, &local) != nullptr &&
+             when.year == local.tm_year + 1900 && when.month == local.tm_mon + 1 &&
+             when.day == local.tm_mday && when.hour == local.tm_hour &&
+             when.minute == local.tm_min && when.second == local.tm_sec / 2 * 2,
+         "DecodeStamp gave " + std::to_string(when.year) + "-" + std::to_string(when.month) + "-" +
+             std::to_string(when.day) + " " + std::to_string(when.hour) + ":" +
+             std::to_string(when.minute) + ":" + std::to_string(when.second));
   return wrong == 0 ? 0 : 1;
 }
