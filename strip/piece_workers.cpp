@@ -84,12 +84,15 @@ struct PieceWorkers::Shared {
     for (size_t k = 0; k < takers; ++k) {
       Run& run = runs[(taker + k) % takers];
       for (size_t piece; (piece = Take(run, now)) < kMostPieces;) {
+        // Read while this piece is unfinished: once the last is done, the
+        // caller may hand out the next buffer with a count of its own.
+        const size_t last = pieces - 1;
         try {
           task(work, piece);
         } catch (...) {
           errors[piece] = std::current_exception();
         }
-        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces - 1) {
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == last) {
           finishing.fetch_add(1, std::memory_order_release);
           finishing.notify_one();
         }
