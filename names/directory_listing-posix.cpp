@@ -229,10 +229,11 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     if (!CatchUp()) Forget();
     caught_ = settled ? info.st_ctim : kNoTime;
   }
-  if ((!whole_ || !same) && info.st_size >= kHugeDirectory &&
+  if ((!whole_ || !same) && info.st_size >= kLargeDirectory &&
       Letters(upper) <= kMostProbedLetters) {
-    // Until the spellings tried cost about what a listing does: a long
-    // batch lists the directory once.
+    // Until the spellings tried cost about what a listing does: a run on
+    // one file tries its few names' spellings and reads no directory of
+    // some thousand entries, a long batch lists the directory once.
     int64_t& tried = probes_[{info.st_dev, info.st_ino}];
     tried += int64_t{1} << Letters(upper);
     if (tried < info.st_size / kDirectoryBytesPerProbe) return Answer::kProbe;
