@@ -20,10 +20,13 @@ constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_T
 // listing stays under 64 MiB (8 to 16 bytes an entry).
 constexpr size_t kMostEntries = 4000000;
 
-// Hands each entry's name of the open stream to take and closes the stream;
-// returns whether every entry was read, no more than kMostEntries of them.
+// How a read of a directory's entries ended.
+enum class EntriesRead { kWhole, kOverCap, kFailed };
+
+// Hands each entry's name of the open stream to take, no more than
+// kMostEntries of them, and closes the stream; returns how the read ended.
 template <typename Take>
-bool ReadEntries(DIR* stream, Take take) {
+EntriesRead ReadEntries(DIR* stream, Take take) {
   size_t entries = 0;
   for (;;) {
     errno = 0;
@@ -31,9 +34,11 @@ bool ReadEntries(DIR* stream, Take take) {
     if (entry == nullptr || ++entries > kMostEntries) break;
     take(entry->d_name);
   }
-  const bool read_whole = errno == 0 && entries <= kMostEntries;
+  const EntriesRead read = entries > kMostEntries ? EntriesRead::kOverCap
+                           : errno == 0           ? EntriesRead::kWhole
+                                                  : EntriesRead::kFailed;
   closedir(stream);
-  return read_whole;
+  return read;
 }
 
 // A smaller directory (by the size the host gives it, some hundred entries)
@@ -171,7 +176,9 @@ bool DirectoryListing::List(int at, const std::string& dir, dev_t device, ino_t 
     Forget();
     return false;
   }
-  const bool read_whole = ReadEntries(stream, [this](const char* name) { Count(name, 1); });
+  const EntriesRead read = ReadEntries(stream, [this](const char* name) { Count(name, 1); });
+  if (read == EntriesRead::kOverCap) over_cap_.insert({device, inode});
+  const bool read_whole = read == EntriesRead::kWhole;
   if (!read_whole) {
     Forget();
     return false;
@@ -192,8 +199,9 @@ bool DirectoryListing::Snap(int at, const std::string& dir, const struct stat& i
     if (fd >= 0) close(fd);
     return false;
   }
-  const bool read_whole =
-      ReadEntries(stream, [this](const char* name) { snapshot_.Add(UpperHash(name)); });
+  const bool read_whole = ReadEntries(stream, [this](const char* name) {
+                            snapshot_.Add(UpperHash(name));
+                          }) == EntriesRead::kWhole;
   if (!read_whole) {
     snapshot_.Clear();
     return false;
@@ -229,6 +237,11 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     if (!CatchUp()) Forget();
     caught_ = settled ? info.st_ctim : kNoTime;
   }
+  // Past the listing's cap a name's spellings are all there is to try: a
+  // read of the whole directory for each name would cost far more.
+  if (over_cap_.count({info.st_dev, info.st_ino}) != 0 &&
+      Letters(upper) <= kMostProbedLettersOverCap)
+    return Answer::kProbe;
   if ((!whole_ || !same) && info.st_size >= kLargeDirectory &&
       Letters(upper) <= kMostProbedLetters) {
     // Until the spellings tried cost about what a listing does: a run on

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ namespace platform {
 // A name with at most this many letters has at most 256 spellings that
 // differ in case only.
 constexpr int kMostProbedLetters = 8;
+// In a directory past the listing's cap a name of up to this many letters is
+// tried in its spellings (at most 65,536 looks, far less than reading some
+// million entries); a longer one is scanned for.
+constexpr int kMostProbedLettersOverCap = 16;
 
 class DirectoryListing {
  public:
@@ -85,6 +90,8 @@ class DirectoryListing {
   std::map<std::pair<dev_t, ino_t>, int> looks_;
   // How many spellings were tried in each huge directory without a listing.
   std::map<std::pair<dev_t, ino_t>, int64_t> probes_;
+  // The directories found to hold more entries than a listing may keep.
+  std::set<std::pair<dev_t, ino_t>> over_cap_;
   // The hashes of the entries' upper-cased names.
   HashMultiset names_;
   // The change time the notices were last caught up at.
