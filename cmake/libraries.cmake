@@ -7,9 +7,13 @@
 #
 # The host layer's calls live in one file per host and concern,
 # FOLDER/NAME-posix.cpp beside FOLDER/NAME-win32.cpp; the host chosen
-# here takes its own.
+# here takes its own. The web host (emscripten) takes FOLDER/NAME-web.cpp
+# where the concern's folder has one, else the POSIX file, which
+# emscripten's POSIX layer serves.
 if(WIN32)
   set(KLOVET_HOST win32)
+elseif(EMSCRIPTEN)
+  set(KLOVET_HOST web)
 else()
   set(KLOVET_HOST posix)
 endif()
@@ -37,7 +41,8 @@ if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES host/host-win32.cpp)
 else()
-  # What the POSIX host files share.
+  # What the POSIX host files share (the web host's too), and the renames
+  # they make.
   list(APPEND KLOVET_PLATFORM_SOURCES files/name_removal-posix.cpp)
 endif()
 set(KLOVET_PLATFORM_HOST_CONCERNS
@@ -60,13 +65,25 @@ set(KLOVET_PLATFORM_HOST_CONCERNS
     console/tone
     files/work_file
     host/write_all)
+if(NOT WIN32)
+  list(APPEND KLOVET_PLATFORM_HOST_CONCERNS files/rename)
+endif()
+# Returns in out the file of concern (FOLDER/NAME) for the host chosen.
+function(klovet_host_file concern out)
+  set(file ${concern}-${KLOVET_HOST}.cpp)
+  if(KLOVET_HOST STREQUAL "web" AND NOT EXISTS ${KLOVET_ROOT}/${file})
+    set(file ${concern}-posix.cpp)
+  endif()
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
 foreach(concern ${KLOVET_PLATFORM_HOST_CONCERNS})
-  list(APPEND KLOVET_PLATFORM_SOURCES ${concern}-${KLOVET_HOST}.cpp)
+  klovet_host_file(${concern} file)
+  list(APPEND KLOVET_PLATFORM_SOURCES ${file})
 endforeach()
 # The copy of owner, ACL and extended attributes: on POSIX it needs libacl
 # and libattr, and only the tool links it, so the procedure library does not
 # need them.
-set(KLOVET_ATTRIBUTE_SOURCES files/file_attributes-${KLOVET_HOST}.cpp)
+klovet_host_file(files/file_attributes KLOVET_ATTRIBUTE_SOURCES)
 set(KLOVET_DOSPROC_SOURCES
     dosproc/copy_file.cpp
     dosproc/drives.cpp
@@ -96,7 +113,9 @@ foreach(list KLOVET_PLATFORM_SOURCES KLOVET_ATTRIBUTE_SOURCES KLOVET_DOSPROC_SOU
   list(TRANSFORM ${list} PREPEND ${KLOVET_ROOT}/)
 endforeach()
 
-find_package(Threads REQUIRED)
+if(NOT EMSCRIPTEN)
+  find_package(Threads REQUIRED)
+endif()
 
 # The headers another project uses, relative to the source tree; installed
 # under include/klovet/, each in its folder, so that it writes
@@ -132,7 +151,17 @@ add_library(klovet_host STATIC ${KLOVET_PLATFORM_SOURCES})
 klovet_own_target(klovet_host)
 target_include_directories(klovet_host PUBLIC $<BUILD_INTERFACE:${KLOVET_BUILD_INCLUDE}>
                                               $<BUILD_INTERFACE:${KLOVET_BUILD_INCLUDE}/klovet>)
-target_link_libraries(klovet_host PUBLIC Threads::Threads)
+if(EMSCRIPTEN)
+  # The web host's IoWorker does each job in its caller and leaves the
+  # helper thread's fields of the shared header unused.
+  set_source_files_properties(${KLOVET_ROOT}/files/io_worker-web.cpp PROPERTIES COMPILE_OPTIONS
+                              -Wno-unused-private-field)
+  # Fail() throws: the web host's code is built with exceptions.
+  target_compile_options(klovet_host PUBLIC -fexceptions)
+  target_link_options(klovet_host PUBLIC -fexceptions)
+else()
+  target_link_libraries(klovet_host PUBLIC Threads::Threads)
+endif()
 if(WIN32)
   target_link_libraries(klovet_host PUBLIC shell32)
 endif()
@@ -157,7 +186,11 @@ endif()
 
 # libacl and libattr, found through pkg-config on a Linux host; where one is
 # missing, the configure step stops and names the Debian packages to install.
-if(NOT WIN32)
+if(EMSCRIPTEN)
+  # The web host copies the permission bits alone: no libacl or libattr.
+  add_library(klovet_attributes STATIC ${KLOVET_ATTRIBUTE_SOURCES})
+  target_link_libraries(klovet_attributes PUBLIC klovet_host)
+elseif(NOT WIN32)
   find_package(PkgConfig QUIET)
   set(KLOVET_MISSING_PACKAGES "")
   if(PkgConfig_FOUND)

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "files/rename.h"
+
 namespace platform {
 namespace {
 
@@ -66,8 +68,8 @@ bool NamesFile(int directory_fd, const char* name, dev_t device, ino_t inode) no
 int MoveAside(int directory_fd, const char* name, char (&aside)[kPrivateNameSize]) noexcept {
   for (unsigned attempt = 0; attempt < kPrivateNames; ++attempt) {
     PrivateName(aside, attempt);
-    if (renameat2(directory_fd, name, directory_fd, aside, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EEXIST) return errno;
+    const int error = RenameNoReplace(directory_fd, name, aside);
+    if (error != EEXIST) return error;
   }
   return EEXIST;
 }
@@ -83,13 +85,13 @@ int RemoveIfNames(int directory_fd, const char* name, dev_t device, ino_t inode)
   if (const int error = LookTwice(directory_fd, aside, device, inode); error != 0) {
     // Another file took the name just before the move (or it cannot be
     // told): it gets its name back.
-    renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
+    RenameNoReplace(directory_fd, aside, name);
     return error;
   }
   if (unlinkat(directory_fd, aside, 0) == 0) return 0;
   const int error = errno;
   // A refused removal leaves the file under the name it had.
-  renameat2(directory_fd, aside, directory_fd, name, RENAME_NOREPLACE);
+  RenameNoReplace(directory_fd, aside, name);
   return error;
 }
 

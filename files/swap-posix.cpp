@@ -17,6 +17,7 @@
 
 #include "files/file_status-posix.h"
 #include "files/name_removal.h"
+#include "files/rename.h"
 #include "host/failure.h"
 #include "host/host_error.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 using enum FailureNumber;
 
-// Errors of renameat2(2) that mean the file system lacks the kind of rename.
+// Errors of a rename that mean the file system lacks the kind of rename.
 bool RenameUnsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -33,15 +34,12 @@ bool RenameUnsupported(int error) {
 // Renames from to to in directory_fd only where to does not exist: 0, or
 // the errno (EEXIST for an existing target).
 int RenameNoReplace(int directory_fd, const std::string& from, const std::string& to) {
-  return renameat2(directory_fd, from.c_str(), directory_fd, to.c_str(), RENAME_NOREPLACE) == 0
-             ? 0
-             : errno;
+  return platform::RenameNoReplace(directory_fd, from.c_str(), to.c_str());
 }
 
 // Exchanges the two names in directory_fd: 0, or the errno.
 int Exchange(int directory_fd, const std::string& a, const std::string& b) {
-  return renameat2(directory_fd, a.c_str(), directory_fd, b.c_str(), RENAME_EXCHANGE) == 0 ? 0
-                                                                                           : errno;
+  return ExchangeNames(directory_fd, a.c_str(), b.c_str());
 }
 
 // What a name holds, as lstat sees it: error 0 and its status, ESTALE when
