@@ -41,9 +41,9 @@ if(WIN32)
   # What the Windows host files share.
   list(APPEND KLOVET_PLATFORM_SOURCES host/host-win32.cpp)
 else()
-  # What the POSIX host files share (the web host's too), and the renames
-  # they make.
-  list(APPEND KLOVET_PLATFORM_SOURCES files/name_removal-posix.cpp)
+  # What the POSIX host files share (the web host's too): the removal of a
+  # name and the terminal's ANSI renderer.
+  list(APPEND KLOVET_PLATFORM_SOURCES files/name_removal-posix.cpp console/terminal_ansi.cpp)
 endif()
 set(KLOVET_PLATFORM_HOST_CONCERNS
     files/binary_file

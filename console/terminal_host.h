@@ -1,5 +1,6 @@
-// What the two hosts' terminal files share: the environment's asks and the
-// host's coarse clock.
+// What the hosts' terminal files share: the environment's asks, the host's
+// coarse clock, and what the ANSI renderer (terminal_ansi.cpp) asks of the
+// POSIX and web hosts.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,14 @@ bool ColourRefused();
 
 // Returns whether TERM is "dumb", which asks for nothing to be drawn.
 bool TermIsDumb();
+
+// Has the host tell the renderer when the terminal's size changes.
+void WatchTerminalResize();
+
+// Returns whether the terminal's size changed since the last call.
+bool TerminalResized();
+
+// Returns whether standard output is the terminal the model is shown on.
+bool StandardOutputIsTerminal();
 
 }  // namespace platform
