@@ -17,7 +17,10 @@ packages=(
   python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
   acl attr                        # getfacl, setfacl, getfattr, setfattr
   g++-mingw-w64-x86-64-posix wine64 googletest  # the Windows build, its tests under wine
+  emscripten                      # the web build
 )
+# node for the web build's tests, where none is installed.
+command -v node >/dev/null || packages+=(nodejs)
 install_missing "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=ON
@@ -29,3 +32,9 @@ cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE
   -DKLOVET_TESTS=ON
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure --no-tests=error -j"$(nproc)"
+
+# The web build: the node command line against the Linux build's, and the
+# page in a headless browser.
+bash scripts/web.sh
+bash tests/web/node.sh
+bash tests/web/page.sh
