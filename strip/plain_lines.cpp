@@ -8,8 +8,10 @@
 
 // On x86-64 the loop is built twice, for the baseline and for processors
 // with the x86-64-v3 bit instructions, and the loader picks one (where it
-// can: an ELF loader's indirect functions).
-#if defined(__x86_64__) && defined(__ELF__)
+// can: an ELF loader's indirect functions). A ThreadSanitizer build takes the
+// baseline alone: its resolver would run instrumented code before the
+// sanitizer is ready.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define KLOVET_CLONES_FOR_X86_64_V3 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KLOVET_CLONES_FOR_X86_64_V3
