@@ -67,7 +67,7 @@ std::wstring DriveDirectory(char letter) {
 // The directory of a host path that names a file, with its final
 // backslash; a directory stays as it is.
 std::string DirectoryOf(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(HostPath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return path;
   const size_t last = path.find_last_of("\\:");
@@ -89,7 +89,7 @@ bool FindDriveRoom(DosNames& names, uint8_t drive, const std::string& place, Dri
   std::wstring path = {static_cast<wchar_t>(letter), L':', L'\\'};
   if (!place.empty()) {
     const HostName host = names.Resolve(place);
-    if (host.error == 0 && host.exists) path = Wide(DirectoryOf(host.path));
+    if (host.error == 0 && host.exists) path = HostPath(DirectoryOf(host.path));
   }
   ULARGE_INTEGER free_bytes, total_bytes;
   if (!GetDiskFreeSpaceExW(path.c_str(), &free_bytes, &total_bytes, nullptr)) {
@@ -103,7 +103,7 @@ bool FindDriveRoom(DosNames& names, uint8_t drive, const std::string& place, Dri
 }
 
 int ChangeHostDirectory(const std::string& path) {
-  return SetCurrentDirectoryW(Wide(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+  return SetCurrentDirectoryW(HostPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 uint16_t ChangeDirectoryError(int host_error) {

@@ -24,7 +24,7 @@ HandleKind ProbeHandle(int fd) {
 
 // DOS's own bits of the host's.
 int HostAttributes(const std::string& path, uint16_t& attributes) {
-  const DWORD host = GetFileAttributesW(Wide(path).c_str());
+  const DWORD host = GetFileAttributesW(HostPath(path).c_str());
   if (host == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
   attributes = static_cast<uint16_t>(host & (kAttributeMask | kAttributeDirectory));
   return 0;

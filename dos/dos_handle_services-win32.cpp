@@ -33,7 +33,7 @@ uint16_t OpenError(int host_error) {
 }
 
 EntryKind ProbeEntry(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(HostPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kDirectory;
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EntryKind::kReadOnlyFile : EntryKind::kFile;
@@ -42,7 +42,7 @@ EntryKind ProbeEntry(const std::string& path) {
 // A file on a disk only, never a pipe or device.
 int OpenHostFile(const std::string& path, uint8_t access, int& fd) {
   const HANDLE handle =
-      CreateFileW(Wide(path).c_str(), HostAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
+      CreateFileW(HostPath(path).c_str(), HostAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   if (GetFileType(handle) != FILE_TYPE_DISK) {

@@ -71,7 +71,7 @@ std::string MakePrivateName(const Directory& directory) {
   const std::string stem = "~klovet-" + std::to_string(GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < kPrivateAttempts; ++attempt) {
     const std::string path = JoinPath(directory.path(), stem + std::to_string(attempt) + ".old");
-    if (MadeNew(Wide(path), FILE_ATTRIBUTE_HIDDEN)) return path;
+    if (MadeNew(HostPath(path), FILE_ATTRIBUTE_HIDDEN)) return path;
   }
   Fail(kFileAlreadyExists);
 }
@@ -83,9 +83,9 @@ std::string MakePrivateName(const Directory& directory) {
 // the call, each name gets back what it held and the failure is thrown.
 // Returns whether the input was read-only.
 bool Replace(const Directory& directory, WorkFile& work, const Backup& backup, bool kept) {
-  const std::wstring input = Wide(backup.input_name);
-  const std::wstring saved = Wide(backup.backup_name);
-  const std::wstring work_path = Wide(JoinPath(directory.path(), work.name()));
+  const std::wstring input = HostPath(backup.input_name);
+  const std::wstring saved = HostPath(backup.backup_name);
+  const std::wstring work_path = HostPath(JoinPath(directory.path(), work.name()));
   work.Release();
   // ReplaceFileW refuses a read-only input, which DOS renames all the same:
   // the attribute is off for the call, and both the backup and the result
@@ -142,10 +142,10 @@ Backup MakeBackup(const Directory& directory, const std::string& input_dos, cons
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
   if (!work.Named()) Fail(kPathFileAccessError);
   const std::string from = JoinPath(directory.path(), input_name.path);
-  if (!StillNames(Wide(from), input)) Fail(kPathFileAccessError);
+  if (!StillNames(HostPath(from), input)) Fail(kPathFileAccessError);
   if (directory.Find(backup_spelling, HostStep::kRename).exists) Fail(kFileAlreadyExists);
   const std::string to = JoinPath(directory.path(), backup_spelling);
-  if (!MadeNew(Wide(to), FILE_ATTRIBUTE_NORMAL))
+  if (!MadeNew(HostPath(to), FILE_ATTRIBUTE_NORMAL))
     FailHost(static_cast<int>(ERROR_FILE_EXISTS), HostStep::kRename);
   // The input is named directly here: its entry is the file itself.
   return {from, to, input, 0, 0};
@@ -164,7 +164,7 @@ void PutInPlaceWithoutBackup(const Directory& directory, const std::string& inpu
   const HostName input_name = directory.Find(input_dos, HostStep::kRename);
   if (!work.Named()) Fail(kPathFileAccessError);
   const std::string from = JoinPath(directory.path(), input_name.path);
-  const HANDLE old_file = CreateFileW(Wide(from).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+  const HANDLE old_file = CreateFileW(HostPath(from).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
   if (old_file == INVALID_HANDLE_VALUE) {
@@ -186,18 +186,18 @@ void PutInPlaceWithoutBackup(const Directory& directory, const std::string& inpu
   CloseHandle(old_file);
   // A host that removes a file only under the name it was opened by leaves
   // it under the private name: it goes by that name then.
-  const std::wstring private_path = Wide(backup.backup_name);
+  const std::wstring private_path = HostPath(backup.backup_name);
   FileIdentity left;
   if (IdentityOfPath(private_path, left) && left.volume == input.device &&
       left.index == input.inode)
     error = DeleteFileW(private_path.c_str()) ? ERROR_SUCCESS : GetLastError();
   if (error != ERROR_SUCCESS) {
     // The input comes back under its name as it was, and the work file goes.
-    const std::wstring input_path = Wide(from);
+    const std::wstring input_path = HostPath(from);
     if (read_only)
       SetFileAttributesW(private_path.c_str(),
                          GetFileAttributesW(private_path.c_str()) | FILE_ATTRIBUTE_READONLY);
-    if (Moves(input_path, Wide(JoinPath(directory.path(), work.name()))))
+    if (Moves(input_path, HostPath(JoinPath(directory.path(), work.name()))))
       Moves(private_path, input_path);
     FailHost(static_cast<int>(error), HostStep::kRename);
   }

@@ -44,7 +44,7 @@ bool MarkForDeletion(HANDLE handle, bool deleted) {
 // probe to read it is refused.
 FailureNumber WorkFileRefusal(const ChannelTable& channels, const Directory& directory,
                               const std::string& name) {
-  const std::wstring path = Wide(JoinPath(directory.path(), name));
+  const std::wstring path = HostPath(JoinPath(directory.path(), name));
   FileIdentity identity;
   const bool known = IdentityOfPath(path, identity);
   if (known && channels.HasOpen(identity.volume, identity.index)) return kFileAlreadyOpen;
@@ -77,14 +77,14 @@ WorkFile::~WorkFile() {
     _close(fd_);
     fd_ = -1;
   }
-  if (!kept_) RemoveIfNamed(Wide(path_), {device_, inode_});
+  if (!kept_) RemoveIfNamed(HostPath(path_), {device_, inode_});
 }
 
 // No one can rename or remove the file while the run holds it unshared.
 bool WorkFile::Named() const {
   if (fd_ >= 0) return true;
   FileIdentity now;
-  return IdentityOfPath(Wide(path_), now) && IsFile(now.volume, now.index);
+  return IdentityOfPath(HostPath(path_), now) && IsFile(now.volume, now.index);
 }
 
 // A file kept while the run still holds it is no longer marked for deletion.
@@ -110,12 +110,12 @@ int WorkFile::Create(const Directory& directory, const std::string& name) {
 // Exclusive: an existing entry of the name is never opened. Shared with no
 // one, so no other process can read, change, rename or remove it.
 int WorkFile::CreateNamed() {
-  const HANDLE handle = CreateFileW(Wide(path_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(HostPath(path_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   const int fd = DescriptorOf(handle, 0);
   if (fd < 0) {
-    DeleteFileW(Wide(path_).c_str());
+    DeleteFileW(HostPath(path_).c_str());
     return ERROR_TOO_MANY_OPEN_FILES;
   }
   return Adopt(fd);
@@ -126,7 +126,7 @@ int WorkFile::Adopt(int fd) {
   if (!Describe(HandleOf(fd), info)) {
     const int error = static_cast<int>(GetLastError());
     _close(fd);
-    DeleteFileW(Wide(path_).c_str());
+    DeleteFileW(HostPath(path_).c_str());
     return error;
   }
   fd_ = fd;
@@ -137,7 +137,7 @@ int WorkFile::Adopt(int fd) {
   // events remove it by name.
   MarkForDeletion(HandleOf(fd), true);
   cleanup_record.armed = false;
-  cleanup_record.path = Wide(path_);
+  cleanup_record.path = HostPath(path_);
   cleanup_record.identity = identity;
   cleanup_record.armed = true;
   return 0;

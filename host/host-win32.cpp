@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <string_view>
+
 namespace platform {
 
 std::wstring Wide(const std::string& text) {
@@ -20,6 +22,29 @@ std::wstring Wide(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// The longest path the classic calls take: MAX_PATH less room for a 8.3 name,
+// the limit of a directory's path.
+constexpr size_t kClassicPathLimit = MAX_PATH - 12;
+constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+}  // namespace
+
+std::wstring HostPath(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.size() < kClassicPathLimit || wide.starts_with(kLongPathPrefix)) return wide;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring whole(size, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), size, whole.data(), nullptr);
+  if (got == 0 || got >= size) return wide;
+  whole.resize(got);
+  if (whole.starts_with(L"\\\\")) return std::wstring(kLongUncPrefix) + whole.substr(2);
+  return std::wstring(kLongPathPrefix) + whole;
+}
+
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -28,6 +53,11 @@ std::string Narrow(const std::wstring& text) {
   std::string out(static_cast<size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+bool IsSlashOption(const std::string& argument) {
+  return argument.size() > 1 && argument[0] == '/' &&
+         argument.find_first_of("/\\:", 1) == std::string::npos;
 }
 
 HANDLE HandleOf(int fd) {

@@ -18,8 +18,16 @@ namespace platform {
 // Returns the wide form of a UTF-8 name (bytes that are no UTF-8 are taken
 // as the ANSI code page's).
 std::wstring Wide(const std::string& text);
+// Returns the wide form of a UTF-8 host path as the system calls take it: a
+// path too long for the classic limit gets the long-path form ("\\?\C:\..."),
+// whole and with backslashes only; any other path, and one already in that
+// form, is taken as given.
+std::wstring HostPath(const std::string& path);
 // Returns the UTF-8 form of a wide name.
 std::string Narrow(const std::wstring& text);
+// Returns whether a command-line argument has the form of a Windows option:
+// "/" and a word with no other separator ("/?", "/help").
+bool IsSlashOption(const std::string& argument);
 // Returns the system handle behind a C runtime descriptor.
 HANDLE HandleOf(int fd);
 // Returns a descriptor that owns handle, or -1 (the handle is then closed).

@@ -18,9 +18,9 @@ Directory::Directory(DosNames& names, const std::string& dos_name) : names_(name
   if (host.error != 0) FailHost(host.error, HostStep::kOpenInput);
   if (!host.exists) FailHost(ERROR_PATH_NOT_FOUND, HostStep::kOpenInput);
   path_ = bare ? "" : host.path;
-  const HANDLE handle = CreateFileW(Wide(path_.empty() ? "." : path_).c_str(), FILE_LIST_DIRECTORY,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(HostPath(path_.empty() ? "." : path_).c_str(),
+                                    FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     FailHost(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error, HostStep::kOpenInput);

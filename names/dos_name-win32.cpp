@@ -8,7 +8,10 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
+#include "dos/drive_host.h"
+#include "host/failure.h"
 #include "host/host-win32.h"
 #include "names/dos_name_host.h"
 #include "names/drive_letter.h"
@@ -20,9 +23,11 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+constexpr std::string_view kLongPathPrefix = "\\\\?\\";
+
 // The attributes of a path, or INVALID_FILE_ATTRIBUTES with the error.
 DWORD AttributesOf(const std::string& path, DWORD& error) {
-  const DWORD attributes = GetFileAttributesW(Wide(path.empty() ? "." : path).c_str());
+  const DWORD attributes = GetFileAttributesW(HostPath(path.empty() ? "." : path).c_str());
   error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
   return attributes;
 }
@@ -34,7 +39,7 @@ bool Missing(DWORD error) {
 // The spelling the entry at path has on the disk, or the one given.
 std::string SpellingOnDisk(const std::string& path, const std::string& spelling) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(path).c_str(), &found);
+  const HANDLE search = FindFirstFileW(HostPath(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return spelling;
   FindClose(search);
   const std::string name = Narrow(found.cFileName);
@@ -80,10 +85,21 @@ SavedCurrentDirectory::~SavedCurrentDirectory() {
 }
 
 // A drive letter stays in the path; a name without one starts in the
-// current directory of the current drive.
+// current directory of the current drive. A floppy drive without a readable
+// disk is not ready, as on every host.
 NameStart StartOfName(const std::string& dos_name) {
+  // A name in the long-path form keeps its volume's root as given.
+  if (dos_name.starts_with(kLongPathPrefix)) {
+    const DrivePart volume = SplitDrive(std::string_view(dos_name).substr(kLongPathPrefix.size()));
+    if (IsDriveLetter(volume.letter) && !volume.rest.empty() && IsSeparator(volume.rest[0])) {
+      const size_t root = kLongPathPrefix.size() + 3;
+      return {dos_name.substr(0, root - 1) + '\\', dos_name.substr(root), 0};
+    }
+  }
   const DrivePart drive = SplitDrive(dos_name);
   const bool lettered = IsDriveLetter(drive.letter);
+  if (lettered && IsFloppy(drive.letter) && !FloppyReady(static_cast<uint8_t>(drive.letter - 'A')))
+    Fail(FailureNumber::kDiskNotReady);
   const std::string rest(lettered ? drive.rest : std::string_view(dos_name));
   std::string path = lettered ? std::string{drive.letter, ':'} : std::string();
   if (rest.empty()) return {"", "", ERROR_FILE_NOT_FOUND};
@@ -116,7 +132,7 @@ int MissingDirectoryError() {
 
 bool SameHostFile(const std::string& a, const std::string& b) {
   FileIdentity one, other;
-  return IdentityOfPath(Wide(a), one) && IdentityOfPath(Wide(b), other) && one == other;
+  return IdentityOfPath(HostPath(a), one) && IdentityOfPath(HostPath(b), other) && one == other;
 }
 
 HostName DosNames::NameOnPath(const std::string& path, const std::string& component) {

@@ -108,6 +108,18 @@ TEST_F(LibraryTest, FileExistsWithoutRegardToCase) {
   EXPECT_EQ(dosproc::FileExists("NOPE.BAS"), dosproc::FileExistsResult::kNotFound);
 }
 
+// A floppy drive without a disk (wine has none) is not ready, as on Linux.
+TEST_F(LibraryTest, FileExistsOnAnEmptyFloppyDriveIsNotReady) {
+  for (const char* name : {"A:\\X", "b:x.bas"}) {
+    try {
+      dosproc::FileExists(name);
+      ADD_FAILURE() << name << ": no throw";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.number, platform::FailureNumber::kDiskNotReady) << name;
+    }
+  }
+}
+
 TEST_F(LibraryTest, CopyFileCopiesBytesAndTime) {
   const std::string bytes = std::string("binary\0\x1a\r\n", 10) + std::string(3000, 'x');
   WriteAll(dir_ / "SRC.DAT", bytes);
