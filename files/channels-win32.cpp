@@ -112,7 +112,7 @@ void ChannelTable::OpenInput(ChannelNumber number, const Directory& directory,
   Slot& slot = Free(number);
   const HostName host = directory.Find(dos_component, HostStep::kOpenInput);
   if (!host.exists) Fail(kFileNotFound);
-  const std::wstring path = Wide(JoinPath(directory.path(), host.path));
+  const std::wstring path = HostPath(JoinPath(directory.path(), host.path));
   // Shared for reading only: a writer that holds it open refuses the open
   // (kPermissionDenied), and no one can write, rename or remove it after.
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -171,7 +171,7 @@ void ChannelTable::AttachStandardOutput(ChannelNumber number) {
 void ChannelTable::OpenBinary(ChannelNumber number, const std::string& dos_name) {
   Slot& slot = Free(number);
   const HostName host = ResolveOrFail(names_, dos_name, HostStep::kOther);
-  const std::wstring path = Wide(host.path);
+  const std::wstring path = HostPath(host.path);
   HANDLE handle;
   bool created = false, writable = true, readable = true;
   if (host.exists) {
@@ -225,7 +225,7 @@ int64_t LengthOf(int fd, HostStep step) {
 }
 
 int RemoveHostFile(const std::string& path) {
-  return DeleteFileW(Wide(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+  return DeleteFileW(HostPath(path).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 }  // namespace platform
