@@ -105,6 +105,8 @@ set(KLOVET_STRIP_SOURCES
     strip/run.cpp
     strip/saved_format.cpp
     strip/status_display.cpp)
+klovet_host_file(strip/host_command_line KLOVET_STRIP_HOST_SOURCE)
+list(APPEND KLOVET_STRIP_SOURCES ${KLOVET_STRIP_HOST_SOURCE})
 # The program's entry, outside the libraries.
 set(KLOVET_MAIN_SOURCE ${KLOVET_ROOT}/strip/main.cpp)
 
@@ -164,6 +166,11 @@ else()
 endif()
 if(WIN32)
   target_link_libraries(klovet_host PUBLIC shell32)
+endif()
+if(MINGW)
+  # A program linked with the libraries takes MinGW's runtime in statically,
+  # as klovet.exe does, so that it starts with no DLL of MinGW beside it.
+  target_link_options(klovet_host INTERFACE -static -static-libgcc -static-libstdc++)
 endif()
 
 add_library(klovet_dosproc STATIC ${KLOVET_DOSPROC_SOURCES})

@@ -26,7 +26,7 @@ std::vector<std::string> Matches(const std::string& pattern) {
   const std::string directory = last == std::string::npos ? "" : pattern.substr(0, last + 1);
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Wide(pattern).c_str(), &found);
+  const HANDLE search = FindFirstFileW(HostPath(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = Narrow(found.cFileName);
@@ -48,7 +48,10 @@ std::vector<std::string> CommandArguments(int, char**) {
   for (int index = 1; index < count; ++index) {
     const std::string argument = Narrow(wide[index]);
     if (argument == "--") options = false;
-    const bool option = options && argument.size() > 1 && argument[0] == '-';
+    // Options are never expanded, nor an argument in the form of a Windows
+    // option ("/?" is the help, not every one-letter name in the root).
+    const bool option =
+        options && ((argument.size() > 1 && argument[0] == '-') || IsSlashOption(argument));
     const std::vector<std::string> names =
         option || !HasWildcard(argument) ? std::vector<std::string>() : Matches(argument);
     if (names.empty())

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "strip/host_command_line.h"
+
 namespace strip {
 namespace {
 
@@ -107,6 +109,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   std::string_view delivery_option;  // the option that chose the delivery
   for (const std::string& argument : arguments) {
+    // The host's own forms: its way to ask for the help, and its options
+    // that name no file.
+    if (!options_ended && IsHostHelpForm(argument)) {
+      line.action = Action::kHelp;
+      return line;
+    }
+    if (!options_ended && IsHostOptionForm(argument))
+      return Refuse(line, "unrecognized option '" + argument + "'");
     // Every other argument that starts with "-" is an option; a lone "-" is
     // standard input, and a file named "-" is given after "--".
     if (options_ended || argument.empty() || argument[0] != '-' || argument.size() == 1) {
@@ -172,25 +182,24 @@ std::string HelpText() {
       "  klovet -a *.BAS    also cut X = 1 'set x to X = 1 and drop 'a note lines\n"
       "  klovet -qv *.bas   no screen; for each file one line on stderr such as\n"
       "                     klovet: prog.bas: 12 comment lines dropped, 40 comments\n"
-      "                     cut, 2,345 of 10,000 bytes removed (23 %)\n"
-      "  klovet -c PROG.BAS > dist/PROG.BAS      a stripped copy for a release\n"
-      "  diff -u PROG.BAS <(klovet -c PROG.BAS)  a preview of the changes\n"
-      "  klovet --check src/*.BAS                a CI check: are they stripped?\n"
-      "  klovet --no-backup -q *.BAS             in place, without PROG.BAK\n"
+      "                     cut, 2,345 of 10,000 bytes removed (23 %)\n";
+  text.append(HostHelpExamples());
+  text +=
       "\n"
       "A file that is not stripped is named with the reason, as in\n"
       "klovet: c.bas: File already exists: on stderr when no screen is drawn, and\n"
       "below the screen after the last file of a batch when one is. The failure\n"
       "report goes to stdout as always.\n"
       "\n"
-      "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n"
-      "usage error; a Ctrl-C during a file's run stops the batch after that file\n"
-      "(130). With --check: 0 when no file would change, 1 when any would or\n"
+      "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n";
+  text.append(HostBreakStatusText());
+  text +=
+      "With --check: 0 when no file would change, 1 when any would or\n"
       "failed. With -c and --check a failure is a line on standard error, and\n"
       "the other files go on; with -v every file read, changed or not, gets its\n"
       "counts line there too (--check still names on stdout only those that would\n"
-      "change). NO_COLOR set and not empty draws the screen without colour.\n"
-      "See klovet(1) for the comment rule, the names and the failure reports.\n";
+      "change). NO_COLOR set and not empty draws the screen without colour.\n";
+  text.append(HostManualText());
   return text;
 }
 
