@@ -91,8 +91,9 @@ FileStatus ChannelFile::Status() const {
   return StatusOf(info);
 }
 
+// A POSIX file may be replaced whoever holds it open: both uses open alike.
 void ChannelTable::OpenInput(ChannelNumber number, const Directory& directory,
-                             const std::string& dos_component) {
+                             const std::string& dos_component, InputUse) {
   Slot& slot = Free(number);
   const HostName host = directory.Find(dos_component, HostStep::kOpenInput);
   if (!host.exists) Fail(kFileNotFound);

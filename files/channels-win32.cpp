@@ -82,6 +82,18 @@ HANDLE OpenExistingBinary(const std::wstring& path, bool& writable, bool& readab
   return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// Whether another program holds the file at path open without sharing its
+// removal: an open for deletion alone, sharing everything, meets a sharing
+// violation then. Access that is refused is the swap's to report.
+bool HeldAgainstRemoval(const std::wstring& path) {
+  const HANDLE probe =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(probe);
+  return false;
+}
+
 // A descriptor of its own of a standard handle, or -1 with the error.
 int OwnStandardHandle(DWORD which, DWORD& error, FileIdentity& identity) {
   HANDLE copy;
@@ -107,16 +119,23 @@ FileStatus ChannelFile::Status() const {
   return StatusOf(info);
 }
 
+// A file to be replaced is shared for reading only: a writer that holds it
+// open refuses the open (kPermissionDenied), and no one can write, rename or
+// remove it after. One that another program holds without letting it be
+// removed (a reader that does not share deletion) is refused before it is
+// read, as the swap would be. A file only read is shared for reading and
+// writing, as type opens it.
 void ChannelTable::OpenInput(ChannelNumber number, const Directory& directory,
-                             const std::string& dos_component) {
+                             const std::string& dos_component, InputUse use) {
   Slot& slot = Free(number);
   const HostName host = directory.Find(dos_component, HostStep::kOpenInput);
   if (!host.exists) Fail(kFileNotFound);
   const std::wstring path = HostPath(JoinPath(directory.path(), host.path));
-  // Shared for reading only: a writer that holds it open refuses the open
-  // (kPermissionDenied), and no one can write, rename or remove it after.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const bool to_replace = use == InputUse::kToReplace;
+  if (to_replace && HeldAgainstRemoval(path)) Fail(kPermissionDenied);
+  const DWORD share = to_replace ? FILE_SHARE_READ : kShareAll;
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) FailLast(HostStep::kOpenInput);
   const BY_HANDLE_FILE_INFORMATION info = DescribeOrFail(handle, HostStep::kOpenInput);
   if (!IsRegularFile(handle, info)) CloseAndFail(handle, kPathFileAccessError);

@@ -72,9 +72,9 @@ BinaryFile& ChannelTable::OpenAsBinary(Slot& slot, int fd, uint64_t device, uint
   return slot.binary;
 }
 
-void ChannelTable::OpenInput(ChannelNumber number, const std::string& dos_name) {
+void ChannelTable::OpenInput(ChannelNumber number, const std::string& dos_name, InputUse use) {
   const Directory directory(names_, dos_name);
-  OpenInput(number, directory, SplitDosName(dos_name).component);
+  OpenInput(number, directory, SplitDosName(dos_name).component, use);
 }
 
 void ChannelTable::AttachOutput(ChannelNumber number, int fd, uint64_t device, uint64_t inode) {

@@ -24,6 +24,10 @@ namespace platform {
 
 class Directory;
 
+// What a text input is opened for: to be replaced by its stripped text, or
+// only to be read.
+enum class InputUse { kToReplace, kToRead };
+
 class ChannelTable {
  public:
   static constexpr int kChannels = 16;
@@ -40,12 +44,14 @@ class ChannelTable {
   DosNames& names() { return names_; }
 
   // Opens a regular file for reading text: DOS component in directory, or a
-  // whole DOS name. Throws kPathFileAccessError for a device, FIFO or
-  // directory, and kPermissionDenied for a file that another process holds
-  // write-locked.
-  void OpenInput(ChannelNumber number, const Directory& directory,
-                 const std::string& dos_component);
-  void OpenInput(ChannelNumber number, const std::string& dos_name);
+  // whole DOS name, for use. Throws kPathFileAccessError for a device, FIFO
+  // or directory, and kPermissionDenied for a file that another process holds
+  // write-locked (on Windows: open for writing, and for kToReplace also open
+  // in a way that keeps it from being replaced).
+  void OpenInput(ChannelNumber number, const Directory& directory, const std::string& dos_component,
+                 InputUse use = InputUse::kToReplace);
+  void OpenInput(ChannelNumber number, const std::string& dos_name,
+                 InputUse use = InputUse::kToReplace);
   // Writes text to a descriptor of its own of the open regular file fd (the
   // work file); throws the host's failure.
   void AttachOutput(ChannelNumber number, int fd);

@@ -24,7 +24,7 @@ struct NoProgress {
 bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
   // The argument is the name whole, every byte as typed.
   if (dosproc::FileExists(argument) == dosproc::FileExistsResult::kNotFound) return false;
-  channels.OpenInput(kInput, argument);
+  channels.OpenInput(kInput, argument, platform::InputUse::kToRead);
   return true;
 }
 
