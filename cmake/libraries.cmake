@@ -56,6 +56,7 @@ set(KLOVET_PLATFORM_HOST_CONCERNS
     dos/dos_handle_services
     names/dos_name
     console/failure_report
+    console/message_output
     host/helper_thread
     host/host_error
     files/io_worker

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/message_output.h"
 #include "console/terminal.h"
 #include "host/failure.h"
 
@@ -25,7 +26,7 @@ int64_t Share(int64_t part, int64_t whole) {
 }
 
 void WriteErrors(const std::string& text) {
-  fwrite(text.data(), 1, text.size(), stderr);
+  platform::WriteMessage(stderr, text);
 }
 
 }  // namespace

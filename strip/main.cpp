@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/failure_report.h"
+#include "console/message_output.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "dos/dos_machine.h"
@@ -54,7 +55,7 @@ bool DosVersionSupported() {
 }
 
 void Print(FILE* stream, const std::string& text) {
-  fwrite(text.data(), 1, text.size(), stream);
+  platform::WriteMessage(stream, text);
 }
 
 // Tells on standard error that standard output took no more (errno error)
