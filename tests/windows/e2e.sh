@@ -412,6 +412,143 @@ case_no_backup_held() {
   expect_names "PROG.BAS "
 }
 
+# A file that another program reads without sharing its removal is refused
+# when the run opens it (the open step's address), before anything is read.
+case_held_reader() {
+  fresh held_reader
+  printf "$sample" >PROG.BAS
+  while_held PROG.BAS read -q PROG.BAS
+  expect_status 1
+  grep -qa '^Permission denied in module KLOVET   at address 1A2F:0112' out || fail "stdout: $(cat -A out)"
+  expect_bytes PROG.BAS "$sample"
+  expect_names "PROG.BAS "
+}
+
+# -c and --check only read: a file another program holds open for writing
+# is read all the same, as type reads it.
+case_read_while_written() {
+  fresh read_while_written
+  printf "$sample" >PROG.BAS
+  while_held PROG.BAS write -c PROG.BAS
+  expect_status 0
+  expect_bytes out "$stripped"
+  while_held PROG.BAS write --check PROG.BAS
+  expect_status 1
+  expect_bytes out 'PROG.BAS\r\n'
+  expect_names "PROG.BAS "
+}
+
+# Windows's own forms: "/?" and "-?" are the help, with cmd's examples; a
+# "/word" that names no file is an option, never a wildcard in the root; one
+# that names a file is that file. Run on drive C:, whose root the test owns.
+case_slash_options() {
+  local drive_c="$WINEPREFIX/drive_c"
+  dir="$drive_c/klovet-slash"
+  rm -rf "$dir" "$drive_c/Q" "$drive_c/Q.BAK"
+  mkdir -p "$dir"
+  cd "$dir" || exit 1
+  printf "$sample" >"$drive_c/Q"
+  local form
+  for form in '/?' '-?'; do
+    klovet "$form"
+    expect_status 0
+    grep -q '^Usage: klovet' out || fail "$form: $(head -3 out)"
+  done
+  grep -q 'fc PROG.BAS NEW.BAS' out && grep -q '%ERRORLEVEL%' out || fail "help: $(cat out)"
+  grep -q 'diff -u\|klovet(1)\|(130)' out && fail "help: $(cat out)"
+  expect_bytes "$drive_c/Q" "$sample"
+  expect_absent "$drive_c/Q.BAK"
+  klovet /help x.bas
+  expect_status 2
+  expect_err "klovet: unrecognized option '/help'"
+  klovet '/Q*'
+  expect_status 2
+  expect_err "klovet: unrecognized option '/Q\*'"
+  expect_absent "$drive_c/Q.BAK"
+  klovet -q /q
+  expect_status 0
+  expect_bytes "$drive_c/Q" "$stripped"
+  rm -rf "$dir" "$drive_c/Q" "$drive_c/Q.BAK"
+}
+
+# Names outside ASCII go to a pipe or a file in the page cmd reads them in
+# (wine without a console: the ANSI page, 1252), so that a for /f loop over
+# --check's names strips those files; the -v lines are in that page too.
+case_names_outside_ascii() {
+  fresh names_outside_ascii
+  printf "$sample" >'Ärger.bas'
+  printf "$sample" >'Öl.bas'
+  klovet --check '*.bas'
+  expect_status 1
+  expect_bytes out '\304rger.bas\r\n\326l.bas\r\n'
+  printf '@echo off\r\nfor /f "delims=" %%%%f in (out) do "%s" -qv "%%%%f"\r\n' \
+    "Z:${exe//\//\\}" >strip.bat
+  "$WINE" cmd /c strip.bat </dev/null >loop.out 2>loop.err
+  expect_bytes 'Ärger.bas' "$stripped"
+  expect_bytes 'Öl.bas' "$stripped"
+  grep -qa $'^klovet: \304rger.bas: 2 comment lines dropped' loop.err || fail "loop: $(cat -A loop.err)"
+}
+
+# On a console the names are written as UTF-16: its cells hold them.
+case_names_on_console() {
+  fresh names_on_console
+  printf "$sample" >'Ärger.bas'
+  on_console -qv nope.bas 'Ärger.bas'
+  expect_status 1
+  expect_row 1 "$(printf '%-80s' 'klovet: nope.bas: File Not Found')"
+  [[ "$(row 2)" == "klovet: Ärger.bas: 2 comment lines dropped, 2 comments cut,"* ]] || fail "row 2: $(row 2)"
+}
+
+# A line on standard error is there once its file is done, not when the run
+# ends: the run still waits on its standard input, a pipe left open.
+case_errors_at_once() {
+  fresh errors_at_once
+  mkfifo input.fifo
+  "$WINE" "$exe" -cv nope.bas - <input.fifo >out 2>err &
+  local run=$! seen=0
+  exec 8>input.fifo
+  for _ in $(seq 200); do
+    grep -qa 'klovet: nope.bas: File Not Found' err && { seen=1; break; }
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$run" 2>/dev/null || fail "the run ended before its line was seen"
+  exec 8>&-
+  wait "$run"
+  [ $seen -eq 1 ] || fail "no line while the run went on: $(cat -A err)"
+}
+
+# A \\?\ name is taken as given, and a path past 260 characters works; the
+# manifest declares the program long-path aware for Windows's own calls.
+case_long_paths() {
+  fresh long_paths
+  printf "$sample" >PROG.BAS
+  klovet -q "\\\\?\\Z:${dir//\//\\}\\PROG.BAS"
+  expect_status 0
+  expect_bytes PROG.BAS "$stripped"
+  expect_bytes PROG.BAK "$sample"
+  local deep
+  deep=$(printf '%s/' "$(printf 'd%.0s' $(seq 90))" "$(printf 'e%.0s' $(seq 90))" "$(printf 'f%.0s' $(seq 90))")
+  mkdir -p "$deep"
+  printf "$sample" >"${deep}PROG.BAS"
+  local whole="Z:${dir//\//\\}\\${deep//\//\\}PROG.BAS"
+  [ ${#whole} -gt 260 ] || fail "path of ${#whole} characters"
+  klovet -q "$whole"
+  expect_status 0
+  expect_bytes "${deep}PROG.BAS" "$stripped"
+  expect_bytes "${deep}PROG.BAK" "$sample"
+  grep -qa '<longPathAware[^>]*>true</longPathAware>' "$exe" || fail "no longPathAware manifest"
+}
+
+# A name on a floppy drive without a disk is Disk not ready, as on Linux.
+case_floppy() {
+  fresh floppy
+  klovet -q 'A:\X.BAS'
+  expect_status 1
+  expect_report "Disk not ready"
+  expect_names ""
+}
+
 # Runs klovet.exe with the arguments in a console of its own (wine's console
 # needs a terminal: script gives it one); the console's rows and their
 # attributes are then in screen, rows 1-25 text and 26-50 attributes.
@@ -492,7 +629,8 @@ case_not_found_console() {
 
 cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
   directory binary past_end_mark long_line killed several reports wildcards subdirectory drive_letter wide_name read_only
-  held_open live_work_file no_backup no_backup_twice no_backup_unchanged no_backup_read_only no_backup_held)
+  held_open live_work_file no_backup no_backup_twice no_backup_unchanged no_backup_read_only no_backup_held
+  held_reader read_while_written slash_options names_outside_ascii names_on_console errors_at_once long_paths floppy)
 for name in "${cases[@]}"; do
   case_failed=0
   "case_$name"
