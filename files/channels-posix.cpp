@@ -100,8 +100,12 @@ void ChannelTable::OpenInput(ChannelNumber number, const Directory& directory,
   // O_NONBLOCK: a FIFO must be refused, not waited on.
   const int fd =
       openat(directory.fd(), host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) FailHost(errno, HostStep::kOpenInput);
+  if (fd < 0) FailHostOn(errno, HostStep::kOpenInput, dos_component);
   const struct stat info = StatOrFail(fd, HostStep::kOpenInput);
+  if (S_ISDIR(info.st_mode)) {
+    close(fd);
+    FailBecause(kPathFileAccessError, kDirectoryCause);
+  }
   if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kPathFileAccessError);
   if (WriteLockedElsewhere(fd)) CloseAndFail(fd, kPermissionDenied);
   if (HasOpen(info.st_dev, info.st_ino)) CloseAndFail(fd, kFileAlreadyOpen);

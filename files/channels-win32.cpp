@@ -136,7 +136,13 @@ void ChannelTable::OpenInput(ChannelNumber number, const Directory& directory,
   const DWORD share = to_replace ? FILE_SHARE_READ : kShareAll;
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) FailLast(HostStep::kOpenInput);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      FailBecause(kPathFileAccessError, kDirectoryCause);
+    FailHostOn(static_cast<int>(error), HostStep::kOpenInput, dos_component);
+  }
   const BY_HANDLE_FILE_INFORMATION info = DescribeOrFail(handle, HostStep::kOpenInput);
   if (!IsRegularFile(handle, info)) CloseAndFail(handle, kPathFileAccessError);
   const FileIdentity identity = IdentityOf(info);

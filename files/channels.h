@@ -28,6 +28,9 @@ class Directory;
 // only to be read.
 enum class InputUse { kToReplace, kToRead };
 
+// The cause a directory's refusal as a text input gives.
+inline constexpr const char* kDirectoryCause = "a directory";
+
 class ChannelTable {
  public:
   static constexpr int kChannels = 16;
@@ -45,7 +48,8 @@ class ChannelTable {
 
   // Opens a regular file for reading text: DOS component in directory, or a
   // whole DOS name, for use. Throws kPathFileAccessError for a device, FIFO
-  // or directory, and kPermissionDenied for a file that another process holds
+  // or directory (with kDirectoryCause), the host's failure of a refused
+  // open with its text as the cause, and kPermissionDenied for a file that another process holds
   // write-locked (on Windows: open for writing, and for kToReplace also open
   // in a way that keeps it from being replaced).
   void OpenInput(ChannelNumber number, const Directory& directory, const std::string& dos_component,

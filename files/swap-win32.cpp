@@ -134,7 +134,8 @@ bool MarkForDeletion(HANDLE handle) {
 }  // namespace
 
 void RefuseExistingBackup(const Directory& directory, const std::string& backup_dos) {
-  if (directory.Find(backup_dos, HostStep::kRename).exists) Fail(kFileAlreadyExists);
+  const HostName backup = directory.Find(backup_dos, HostStep::kRename);
+  if (backup.exists) FailBecause(kFileAlreadyExists, backup.path + " exists");
 }
 
 Backup MakeBackup(const Directory& directory, const std::string& input_dos, const FileStatus& input,

@@ -25,9 +25,9 @@ struct Backup {
   uint64_t entry_inode;
 };
 
-// Throws kFileAlreadyExists when the backup name (DOS component backup_dos)
-// exists in directory, so that a run refuses it before it reads its input;
-// the swap looks again. Else returns.
+// Throws kFileAlreadyExists, with the cause "NAME exists", when the backup
+// name (DOS component backup_dos) exists in directory, so that a run refuses it before it reads its
+// input; the swap looks again. Else returns.
 void RefuseExistingBackup(const Directory& directory, const std::string& backup_dos);
 
 // Readies the swap: the work file leaves its public name for a private one

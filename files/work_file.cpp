@@ -30,8 +30,12 @@ std::string TakeWorkFileName(const ChannelTable& channels, const Directory& dire
                               : directory.Find(dos_name, HostStep::kCreateWork);
     if (!host.exists && create(host.path)) return host.path;
     const FailureNumber refusal = WorkFileRefusal(channels, directory, host.path);
+    if (refusal == FailureNumber::kFileAlreadyExists ||
+        (refusal == FailureNumber::kNone && attempt == kWorkFileAttempts))
+      FailBecause(FailureNumber::kFileAlreadyExists, host.path + " is in the way");
+    if (refusal == FailureNumber::kPermissionDenied)
+      FailBecause(refusal, "another run is writing " + host.path);
     if (refusal != FailureNumber::kNone) Fail(refusal);
-    if (attempt == kWorkFileAttempts) Fail(FailureNumber::kFileAlreadyExists);
   }
 }
 
@@ -49,7 +53,7 @@ WorkFile::WorkFile(const ChannelTable& channels, const Directory& directory,
   AddSignalCleanup(RemoveWorkFileOnSignal);
   TakeWorkFileName(channels, directory, dos_name, host_name, [&](const std::string& name) {
     const int error = Create(directory, name);
-    if (error != 0 && !IsNameTaken(error)) FailHost(error, HostStep::kCreateWork);
+    if (error != 0 && !IsNameTaken(error)) FailHostOn(error, HostStep::kCreateWork, name);
     return error == 0;
   });
 }

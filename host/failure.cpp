@@ -50,6 +50,12 @@ void FailKeptAs(FailureNumber number, const std::string& name) {
   throw failure;
 }
 
+void FailBecause(FailureNumber number, const std::string& cause) {
+  Failure failure{number, 0};
+  failure.cause = cause;
+  throw failure;
+}
+
 const char* Failure::what() const noexcept {
   return FailureText(number);
 }

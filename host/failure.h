@@ -25,6 +25,9 @@ struct Failure : std::exception {
   // name in the input's directory, or "" when they are under the input's
   // own name (or nowhere the run could keep them).
   std::string original_kept_as;
+  // What was in the way, for the line on standard error ("T.BAK exists",
+  // "line 3 is longer than 32,767 bytes"); "" when the text says enough.
+  std::string cause;
 };
 
 // Throws Failure{number, 0}.
@@ -32,6 +35,9 @@ struct Failure : std::exception {
 
 // Throws Failure{number, 0} that says the original is kept as name.
 [[noreturn]] void FailKeptAs(FailureNumber number, const std::string& name);
+
+// Throws Failure{number, 0} with the cause of what was in the way.
+[[noreturn]] void FailBecause(FailureNumber number, const std::string& cause);
 
 // Returns the failure's text ("Illegal function call", ...), or "Unprintable
 // error" for a number without a text of its own.

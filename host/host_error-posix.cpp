@@ -1,5 +1,7 @@
 // The one table from POSIX errors to the failure numbers of the run.
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "host/host_error_rows.h"
 
@@ -52,6 +54,10 @@ constexpr HostErrorRow kHostErrors[] = {
 
 std::span<const HostErrorRow> HostErrorRows() {
   return kHostErrors;
+}
+
+std::string HostErrorText(int host_error) {
+  return strerror(host_error);
 }
 
 }  // namespace platform

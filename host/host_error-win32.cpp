@@ -1,6 +1,8 @@
 // The one table from Win32 errors to the failure numbers of the run.
 #include <windows.h>
 
+#include <string>
+
 #include "host/host_error_rows.h"
 
 namespace platform {
@@ -60,6 +62,19 @@ constexpr HostErrorRow kHostErrors[] = {
 
 std::span<const HostErrorRow> HostErrorRows() {
   return kHostErrors;
+}
+
+// The system's message without its closing full stop and line end.
+std::string HostErrorText(int host_error) {
+  char text[256];
+  DWORD size =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(host_error), MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
+                     text, sizeof text, nullptr);
+  if (size == 0) return "error " + std::to_string(host_error);
+  while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == '.'))
+    --size;
+  return std::string(text, size);
 }
 
 }  // namespace platform

@@ -39,4 +39,8 @@ void FailHost(int host_error, HostStep step) {
   Fail(HostFailureNumber(host_error, step));
 }
 
+void FailHostOn(int host_error, HostStep step, const std::string& name) {
+  FailBecause(HostFailureNumber(host_error, step), name + ": " + HostErrorText(host_error));
+}
+
 }  // namespace platform

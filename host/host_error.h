@@ -1,6 +1,8 @@
 // The one table from host errors to the failure numbers of the run.
 #pragma once
 
+#include <string>
+
 #include "host/failure_number.h"
 
 namespace platform {
@@ -20,5 +22,11 @@ bool IsDeviceFailure(int host_error);
 
 // Throws the failure that the host error errno stands for at this step.
 [[noreturn]] void FailHost(int host_error, HostStep step);
+
+// Throws the same, with the cause "NAME: the host's text of the error".
+[[noreturn]] void FailHostOn(int host_error, HostStep step, const std::string& name);
+
+// Returns the host's own text of a host error ("Permission denied").
+std::string HostErrorText(int host_error);
 
 }  // namespace platform

@@ -11,6 +11,7 @@ namespace strip {
 namespace {
 
 constexpr const char* kNotFoundText = "File Not Found";
+constexpr const char* kDirectoryText = "is a directory (-r strips the BASIC files under it)";
 
 // "1 comment line", "2 comment lines": the count, then the noun for it.
 std::string CountOf(int64_t count, const char* one, const char* many) {
@@ -50,13 +51,13 @@ std::string GroupedNumber(int64_t value) {
 }
 
 std::string FailureLine(const FileOutcome& outcome) {
+  if (outcome.result == FileResult::kDirectory)
+    return "klovet: " + outcome.name + ": " + kDirectoryText + "\n";
   const char* text = outcome.result == FileResult::kNotFound
                          ? kNotFoundText
                          : platform::FailureText(outcome.failure);
-  const std::string kept = outcome.original_kept_as.empty()
-                               ? ""
-                               : " (the original is kept as " + outcome.original_kept_as + ")";
-  return "klovet: " + outcome.name + ": " + text + kept + "\n";
+  const std::string cause = outcome.cause.empty() ? "" : " (" + outcome.cause + ")";
+  return "klovet: " + outcome.name + ": " + text + cause + "\n";
 }
 
 std::string VerboseLine(const FileOutcome& outcome) {

@@ -16,23 +16,31 @@ class Terminal;
 
 namespace strip {
 
-enum class FileResult { kStripped, kNotFound, kFailed };
+enum class FileResult {
+  kStripped,
+  kNotFound,
+  kFailed,
+  kDirectory,  // a directory named without --recursive; failed as any directory does
+};
 
 // One file's run as the batch reports it.
 struct FileOutcome {
   std::string name;  // as typed
   FileResult result = FileResult::kStripped;
   platform::FailureNumber failure = platform::FailureNumber::kNone;  // for kFailed
-  std::string original_kept_as;  // for kFailed: where the original is, when not under name
-  FileCounts counts;             // for kStripped
+  // For kFailed: what was in the way, or where the original is when a swap
+  // stopped half way ("the original is kept as OTHER"); "" for neither.
+  std::string cause;
+  FileCounts counts;  // for kStripped
 };
 
 // Returns value in decimal with a "," between groups of three digits.
 std::string GroupedNumber(int64_t value);
 
 // Returns "klovet: NAME: TEXT" and a line end for a file not stripped: TEXT
-// is "File Not Found" or the failure's text, followed by " (the original is
-// kept as OTHER)" when a swap that stopped half way left it there.
+// is "File Not Found" or the failure's text, followed by its cause in
+// parentheses when it has one; for a directory, "is a directory (-r strips
+// the BASIC files under it)".
 std::string FailureLine(const FileOutcome& outcome);
 
 // Returns the --verbose line of a file: for one stripped, its lines dropped

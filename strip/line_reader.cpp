@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/failure.h"
+#include "strip/batch_report.h"
 #include "strip/byte_names.h"
 #include "strip/piece_workers.h"
 
@@ -41,6 +42,17 @@ bool IsRecordFill(int64_t mark, int64_t size) {
   return size % kRecordSize == 0 && size - mark <= kRecordSize;
 }
 
+void LineReader::FailLongLine() const {
+  platform::FailBecause(platform::FailureNumber::kOutOfStringSpace,
+                        "line " + GroupedNumber(line_number()) + " is longer than " +
+                            GroupedNumber(kMaxLineLength) + " bytes");
+}
+
+void LineReader::FailPastMark() const {
+  platform::FailBecause(platform::FailureNumber::kInputPastEndOfFile,
+                        "a Ctrl-Z in line " + GroupedNumber(line_number()));
+}
+
 void LineReader::EndAtMark() {
   ended_ = true;
   // Text after the mark is refused as soon as it cannot be the fill of the
@@ -50,11 +62,10 @@ void LineReader::EndAtMark() {
   for (std::string_view bytes = input_.Peek(); !bytes.empty(); bytes = input_.Peek()) {
     text = text || !OnlyPadding(bytes);
     rest += static_cast<int64_t>(bytes.size());
-    if (text && rest > kRecordSize) platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
+    if (text && rest > kRecordSize) FailPastMark();
     input_.Consume(bytes.size());
   }
-  if (text && !IsRecordFill(consumed_, consumed_ + rest))
-    platform::Fail(platform::FailureNumber::kInputPastEndOfFile);
+  if (text && !IsRecordFill(consumed_, consumed_ + rest)) FailPastMark();
 }
 
 namespace {
@@ -120,17 +131,35 @@ ClassifiedBytes LineReader::Classified(bool with_rems, PieceWorkers& pieces) {
   return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data() + 1};
 }
 
+// Each block's LFs are its ends that are not unusual: one mask and a count
+// for 64 bytes.
+int64_t LineReader::LineFeedsIn(size_t from, size_t count) const {
+  const ByteClasses* classes = classes_.data() + 1;
+  int64_t feeds = 0;
+  for (size_t at = from; at < from + count;) {
+    const size_t block = at / 64, bit = at % 64;
+    const size_t bits = std::min<size_t>(64 - bit, from + count - at);
+    uint64_t feeds_here = classes[block].ends & ~classes[block].unusual;
+    feeds_here >>= bit;
+    if (bits < 64) feeds_here &= (uint64_t{1} << bits) - 1;
+    feeds += __builtin_popcountll(feeds_here);
+    at += bits;
+  }
+  return feeds;
+}
+
 void LineReader::TakeLines(size_t count) {
   if (count == 0) return;
   // The last line's LF, and a CR before it in the same line.
-  const char* last = input_.Peek().data() + count - 1;
+  const char* first = input_.Peek().data();
+  const char* last = first + count - 1;
   line_feed_ = count < 2 || last[-1] != kReturn;
+  lines_ += LineFeedsIn(static_cast<size_t>(first - classified_), count);
   Take(count);
 }
 
 void LineReader::Append(std::string_view piece) {
-  if (line_.size() + piece.size() > kMaxLineLength)
-    platform::Fail(platform::FailureNumber::kOutOfStringSpace);
+  if (line_.size() + piece.size() > kMaxLineLength) FailLongLine();
   line_.append(piece);
 }
 
@@ -169,7 +198,7 @@ std::string_view LineReader::ReadLine() {
   if (end - control > 2 && (*control == kReturn || *control == kLineFeed) &&
       length <= kMaxLineLength) {
     line_feed_ = control[0] == kLineFeed;
-    Take(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
+    TakeEnd(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
     return bytes.substr(0, length);
   }
   window_ = nullptr;
@@ -206,9 +235,9 @@ std::string_view LineReader::ReadLineSlowly() {
     const char c = found ? *control : kNul;
     if (found && !copied && (c == kReturn || c == kLineFeed)) {
       // The whole line is in the buffer: hand it out as it stands there.
-      if (length > kMaxLineLength) platform::Fail(platform::FailureNumber::kOutOfStringSpace);
+      if (length > kMaxLineLength) FailLongLine();
       line_feed_ = c == kLineFeed;
-      Take(length + 1);
+      TakeEnd(length + 1);
       if (c == kReturn && length + 1 < bytes.size()) {
         if (bytes[length + 1] == kLineFeed) Take(1);
       } else if (c == kReturn) {
@@ -227,11 +256,12 @@ std::string_view LineReader::ReadLineSlowly() {
       EndAtMark();
       return line_;
     }
-    Take(1);
     if (c == kNul) {
+      Take(1);
       TakeNulRun();
       continue;
     }
+    TakeEnd(1);
     line_feed_ = c == kLineFeed;
     if (c == kReturn) TakeLineFeedAfterReturn();
     return line_;

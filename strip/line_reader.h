@@ -20,7 +20,9 @@ namespace strip {
 
 class PieceWorkers;
 
-// The longest line held whole; a longer one is failure kOutOfStringSpace.
+// The longest line held whole; a longer one is failure kOutOfStringSpace,
+// whose cause names the line ("line 3 is longer than 32,767 bytes"); text
+// after the end mark names the mark's line ("a Ctrl-Z in line 2").
 constexpr size_t kMaxLineLength = 32767;
 
 class LineReader {
@@ -43,6 +45,8 @@ class LineReader {
   std::string_view ReadLine();
   // Returns the bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
+  // Returns the number of the line being read: 1 + the line ends consumed.
+  int64_t line_number() const { return lines_ + 1; }
   // Returns the end to write after the line read or taken last: LF when it
   // ended with LF alone, CR LF when it ended with CR LF or CR; for a line
   // without an end, the one of the line before it (CR LF before the first).
@@ -54,7 +58,7 @@ class LineReader {
   // Refills when nothing is buffered.
   ClassifiedBytes Classified(bool with_rems, PieceWorkers& pieces);
   // Consumes count bytes of whole lines out of the buffered bytes, each
-  // ending with CR LF or LF.
+  // ending with CR LF or LF, from the buffer Classified gave last.
   void TakeLines(size_t count);
 
  private:
@@ -68,6 +72,18 @@ class LineReader {
     input_.Consume(count);
     consumed_ += static_cast<int64_t>(count);
   }
+  // Returns the LFs of the count classified bytes from offset from of the
+  // buffer classified last.
+  int64_t LineFeedsIn(size_t from, size_t count) const;
+  // Takes the line end that ends a line read by ReadLine.
+  void TakeEnd(size_t count) {
+    Take(count);
+    ++lines_;
+  }
+  // Throws kOutOfStringSpace, naming the line.
+  [[noreturn]] void FailLongLine() const;
+  // Throws kInputPastEndOfFile, naming the line of the mark.
+  [[noreturn]] void FailPastMark() const;
   // At the Ctrl-Z that ends the text: reads the rest of the input, which
   // does not count as consumed, and ends the reading; throws
   // kInputPastEndOfFile when it holds anything but padding, unless it is
@@ -84,6 +100,7 @@ class LineReader {
   // The line read last ended with LF alone.
   bool line_feed_ = false;
   int64_t consumed_ = 0;
+  int64_t lines_ = 0;  // the line ends consumed
   bool ended_ = false;
   // The window of the input buffer scanned last and the line controls in it
   // (bit i for window_[i]); null once the buffer may have been refilled.

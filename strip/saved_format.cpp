@@ -8,14 +8,21 @@ namespace {
 struct Signature {
   unsigned char first_byte;
   SavedFormat format;
+  const char* cause;  // what a refusal says it is
 };
 
 constexpr Signature kSignatures[] = {
-    {0xFF, SavedFormat::kTokenized},
-    {0xFE, SavedFormat::kProtected},
-    {0xFD, SavedFormat::kMemoryImage},
-    {0xFC, SavedFormat::kFastLoad},
+    {0xFF, SavedFormat::kTokenized, "a tokenized BASIC file"},
+    {0xFE, SavedFormat::kProtected, "a protected BASIC file"},
+    {0xFD, SavedFormat::kMemoryImage, "a BSAVE memory image"},
+    {0xFC, SavedFormat::kFastLoad, "a QuickBASIC binary file"},
 };
+
+const char* CauseOf(SavedFormat format) {
+  for (const Signature& signature : kSignatures)
+    if (signature.format == format) return signature.cause;
+  return "";
+}
 
 }  // namespace
 
@@ -27,8 +34,9 @@ SavedFormat SavedFormatOf(std::string_view head) {
 }
 
 void RefuseSavedFormat(std::string_view head) {
-  if (SavedFormatOf(head) != SavedFormat::kText)
-    platform::Fail(platform::FailureNumber::kBadFileMode);
+  const SavedFormat format = SavedFormatOf(head);
+  if (format != SavedFormat::kText)
+    platform::FailBecause(platform::FailureNumber::kBadFileMode, CauseOf(format));
 }
 
 }  // namespace strip

@@ -18,8 +18,9 @@ enum class SavedFormat {
 // file): kText unless its first byte is one of the binary formats'.
 SavedFormat SavedFormatOf(std::string_view head);
 
-// Throws platform::Failure kBadFileMode when head begins a program saved in
-// binary: no text to filter.
+// Throws platform::Failure kBadFileMode, with the format as its cause ("a
+// tokenized BASIC file"), when head begins a program saved in binary: no
+// text to filter.
 void RefuseSavedFormat(std::string_view head);
 
 }  // namespace strip

@@ -365,7 +365,7 @@ TEST(ScreenEndToEnd, EveryFailureOfABatchIsShownAtItsEnd) {
         << what << ": c's own report, before its status row";
     const int list = 26 - moved;
     EXPECT_EQ(shown.Text(list), "klovet: gone.bas: File Not Found") << what;
-    EXPECT_EQ(shown.Text(list + 1), "klovet: c.bas: File already exists") << what;
+    EXPECT_EQ(shown.Text(list + 1), "klovet: c.bas: File already exists (c.bak exists)") << what;
     EXPECT_EQ(shown.Text(list + 3), "Hit any key to return to system") << what;
     EXPECT_EQ(testing_support::ReadFile(dir / "a.bas"), "PRINT 1\r\n") << what;
     EXPECT_EQ(testing_support::ReadFile(dir / "c.bak"), "old") << what;
@@ -384,7 +384,9 @@ TEST(ScreenEndToEnd, QuietNeverWaitsForAKey) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output.find("Hit any key"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("File already exists in module KLOVET"), std::string::npos);
-  EXPECT_EQ(run.errors, "klovet: c.bas: File already exists\nklovet: gone.bas: File Not Found\n");
+  EXPECT_EQ(
+      run.errors,
+      "klovet: c.bas: File already exists (c.bak exists)\nklovet: gone.bas: File Not Found\n");
 }
 
 // With a screen, --verbose gives its lines once the screen is left: the
