@@ -26,6 +26,7 @@ set(KLOVET_PLATFORM_SOURCES
     dos/dos_handle_services.cpp
     dos/dos_machine.cpp
     names/dos_name.cpp
+    names/directory_entries.cpp
     dos/dos_time.cpp
     host/failure.cpp
     console/failure_report.cpp
@@ -50,6 +51,7 @@ set(KLOVET_PLATFORM_HOST_CONCERNS
     host/break_keys
     files/channels
     names/directory
+    names/directory_entries
     names/directory_listing
     dos/dos_drive_services
     dos/dos_file_services
@@ -97,6 +99,7 @@ set(KLOVET_STRIP_SOURCES
     strip/byte_classes.cpp
     strip/comment_filter.cpp
     strip/file_argument.cpp
+    strip/file_list.cpp
     strip/line_reader.cpp
     strip/number_forms.cpp
     strip/options.cpp
@@ -105,6 +108,7 @@ set(KLOVET_STRIP_SOURCES
     strip/read_only_run.cpp
     strip/run.cpp
     strip/saved_format.cpp
+    strip/unified_diff.cpp
     strip/status_display.cpp)
 klovet_host_file(strip/host_command_line KLOVET_STRIP_HOST_SOURCE)
 list(APPEND KLOVET_STRIP_SOURCES ${KLOVET_STRIP_HOST_SOURCE})

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "files/channel_number.h"
 #include "strip/comment_filter.h"
@@ -34,6 +35,13 @@ struct Stripped {
 // or of the output; what was written before stays written.
 Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
                        const std::string& argument, bool standard_input, CommentMode mode);
+
+// Strips the file named by argument into a unified diff of its bytes and
+// the stripped text under the name argument, "" when they are equal, and
+// returns what it found. Throws platform::Failure for a failure of the
+// file; every channel it opened is closed then.
+Stripped DiffFile(platform::ChannelTable& channels, const std::string& argument, CommentMode mode,
+                  std::string& diff);
 
 // Strips the file named by argument into nothing, comparing the text with
 // the file's bytes, and returns what it found. Throws platform::Failure for
