@@ -24,6 +24,10 @@ std::tm LocalTime(time_t when) {
   return local;
 }
 
+bool StandardInputIsTerminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
 bool InTerminalForeground(int fd) {
   return isatty(fd) && tcgetpgrp(fd) == getpgrp();
 }

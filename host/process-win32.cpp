@@ -69,6 +69,10 @@ void PrepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+bool StandardInputIsTerminal() {
+  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR;
+}
+
 std::tm LocalTime(time_t when) {
   std::tm local{};
   localtime_s(&local, &when);

@@ -23,6 +23,9 @@ void PrepareProcess();
 // its modes without being stopped (SIGTTIN, SIGTTOU).
 bool InTerminalForeground(int fd);
 
+// Returns whether standard input is a terminal (a console).
+bool StandardInputIsTerminal();
+
 // Returns the local calendar time of a host time.
 std::tm LocalTime(time_t when);
 

@@ -13,10 +13,10 @@ bool IsHostOptionForm(const std::string&) {
 }
 
 std::string_view HostHelpExamples() {
-  return "  klovet -c PROG.BAS > dist/PROG.BAS      a stripped copy for a release\n"
-         "  diff -u PROG.BAS <(klovet -c PROG.BAS)  a preview of the changes\n"
-         "  klovet --check src/*.BAS                a CI check: are they stripped?\n"
-         "  klovet --no-backup -q *.BAS             in place, without PROG.BAK\n";
+  return "  klovet -c PROG.BAS > dist/PROG.BAS    a stripped copy for a release\n"
+         "  klovet --diff PROG.BAS                a preview of the changes\n"
+         "  klovet --check -r src                 a CI check: are they stripped?\n"
+         "  klovet --no-backup -q *.BAS           in place, without PROG.BAK\n";
 }
 
 std::string_view HostBreakStatusText() {

@@ -20,8 +20,10 @@
 #include "host/helper_thread.h"
 #include "host/process.h"
 #include "names/directory.h"
+#include "names/dos_name.h"
 #include "strip/batch_report.h"
 #include "strip/file_argument.h"
+#include "strip/file_list.h"
 #include "strip/options.h"
 #include "strip/piece_workers.h"
 #include "strip/read_only_run.h"
@@ -73,12 +75,31 @@ int Answer(const std::string& text) {
   return WriteError(errno);
 }
 
+// Notes in outcome the failure that ended its file's run, with its cause.
+void NoteFailure(const platform::Failure& failure, strip::FileOutcome& outcome) {
+  outcome.result = strip::FileResult::kFailed;
+  outcome.failure = failure.number;
+  outcome.cause = failure.cause;
+}
+
+// A directory that a run met as its input, named without --recursive, is
+// reported as such: the line on standard error says how to strip the files
+// under it.
+strip::FileOutcome TellDirectory(strip::FileOutcome outcome, bool recursive) {
+  if (!recursive && outcome.result == strip::FileResult::kFailed &&
+      outcome.failure == platform::FailureNumber::kPathFileAccessError &&
+      outcome.cause == platform::kDirectoryCause)
+    outcome.result = strip::FileResult::kDirectory;
+  return outcome;
+}
+
 // One whole run on one file, with a display of its own on the terminal; a
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at. Returns what the run came to.
 strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
                           strip::PieceWorkers& pieces, const std::string& argument,
-                          strip::CommentMode mode, strip::BackupChoice backup) {
+                          strip::CommentMode mode, strip::BackupChoice backup,
+                          const std::string& backup_suffix) {
   platform::Screen screen;
   strip::StatusDisplay display(screen, &terminal);
   strip::RunState state;
@@ -86,7 +107,8 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   outcome.name = argument;
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
-    const int status = strip::Run(display, channels, pieces, state, argument, mode, backup);
+    const int status =
+        strip::Run(display, channels, pieces, state, argument, mode, backup, backup_suffix);
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
@@ -100,12 +122,11 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   display.Finish(true);
   failure.location = state.step;
   platform::WriteFailureReport(failure, channels);
-  outcome.result = strip::FileResult::kFailed;
-  outcome.failure = failure.number;
+  NoteFailure(failure, outcome);
   // The original's other name, in the input's directory as typed.
   if (!failure.original_kept_as.empty())
-    outcome.original_kept_as =
-        platform::SplitDosName(argument).directory + failure.original_kept_as;
+    outcome.cause = "the original is kept as " + platform::SplitDosName(argument).directory +
+                    failure.original_kept_as;
   return outcome;
 }
 
@@ -136,8 +157,7 @@ ReadOnlyOutcome RunReadOnly(const std::string& argument, RunFile run) {
     outcome.counts = stripped.counts;
     read_only.changes = stripped.changes;
   } catch (const platform::Failure& failure) {
-    outcome.result = strip::FileResult::kFailed;
-    outcome.failure = failure.number;
+    NoteFailure(failure, outcome);
   } catch (const std::bad_alloc&) {
     outcome.result = strip::FileResult::kFailed;
     outcome.failure = platform::FailureNumber::kOutOfMemory;
@@ -145,24 +165,38 @@ ReadOnlyOutcome RunReadOnly(const std::string& argument, RunFile run) {
   return read_only;
 }
 
+// What the runs that change no file share: the batch's files, how comments
+// are taken, and where the outcomes go.
+struct ReadOnlyBatch {
+  const strip::CommandLine& line;
+  const std::vector<strip::FileArgument>& files;
+  platform::ChannelTable& channels;
+  strip::PieceWorkers& pieces;
+  strip::CommentMode mode;
+  strip::BatchReport& report;
+  // Reports a file's outcome.
+  void Add(const strip::FileOutcome& outcome) {
+    report.Add(TellDirectory(outcome, line.recursive));
+  }
+};
+
 // Each file's stripped text to standard output, in order; report tells each
 // file's failure (and with --verbose each file's counts) and the others go
 // on, a refused write of the output ends the batch.
-int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& channels,
-                     strip::PieceWorkers& pieces, strip::CommentMode mode,
-                     strip::BatchReport& report) {
+int StripAllToOutput(ReadOnlyBatch& batch) {
+  platform::ChannelTable& channels = batch.channels;
   platform::TextOutput& output = channels.Output(strip::kTextOutput);
   channels.AttachStandardOutput(strip::kTextOutput);
   if (output.write_error() != 0) return WriteError(output.write_error());
   int status = strip::kCompleted;
-  for (size_t index = 0; index < line.files.size(); ++index) {
-    const ReadOnlyOutcome read_only = RunReadOnly(line.files[index], [&] {
-      return strip::StripToOutput(channels, pieces, line.files[index], line.standard_input[index],
-                                  mode);
+  for (const strip::FileArgument& file : batch.files) {
+    const ReadOnlyOutcome read_only = RunReadOnly(file.name, [&] {
+      return strip::StripToOutput(channels, batch.pieces, file.name, file.standard_input,
+                                  batch.mode);
     });
     if (output.write_error() != 0) return WriteError(output.write_error());
     if (read_only.outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
-    report.Add(read_only.outcome);
+    batch.Add(read_only.outcome);
   }
   try {
     output.Flush();
@@ -173,19 +207,48 @@ int StripAllToOutput(const strip::CommandLine& line, platform::ChannelTable& cha
   return status;
 }
 
+// The exit status of a check as diff and cmp give theirs: 0 when nothing
+// would change, 1 when a file would, 2 when a file could not be read, which
+// wins.
+int CheckStatus(int status, const ReadOnlyOutcome& read_only) {
+  if (read_only.outcome.result != strip::FileResult::kStripped) return strip::kUnreadable;
+  if (read_only.changes && status == strip::kCompleted) return strip::kWouldChange;
+  return status;
+}
+
 // Names each file whose stripped text differs from its bytes on standard
 // output, report telling each failure (and with --verbose every file's
-// counts); 1 when any differs or failed, else 0.
-int CheckAll(const strip::CommandLine& line, platform::ChannelTable& channels,
-             strip::PieceWorkers& pieces, strip::CommentMode mode, strip::BatchReport& report) {
+// counts); the status by CheckStatus.
+int CheckAll(ReadOnlyBatch& batch) {
   int status = strip::kCompleted;
-  for (const std::string& name : line.files) {
-    const ReadOnlyOutcome read_only =
-        RunReadOnly(name, [&] { return strip::CheckFile(channels, pieces, name, mode); });
-    if (read_only.changes) Print(stdout, name + "\n");
-    if (read_only.changes || read_only.outcome.result != strip::FileResult::kStripped)
+  for (const strip::FileArgument& file : batch.files) {
+    const ReadOnlyOutcome read_only = RunReadOnly(file.name, [&] {
+      return strip::CheckFile(batch.channels, batch.pieces, file.name, batch.mode);
+    });
+    if (read_only.changes) Print(stdout, file.name + "\n");
+    status = CheckStatus(status, read_only);
+    batch.Add(read_only.outcome);
+  }
+  if (fflush(stdout) != 0 || ferror(stdout)) return WriteError(errno);
+  return status;
+}
+
+// Writes the unified diff of each file that would change on standard
+// output, report telling each failure (and with --verbose every file's
+// counts); the status by CheckStatus with --check, else 1 when a file could
+// not be read.
+int DiffAll(ReadOnlyBatch& batch) {
+  int status = strip::kCompleted;
+  for (const strip::FileArgument& file : batch.files) {
+    std::string diff;
+    const ReadOnlyOutcome read_only = RunReadOnly(
+        file.name, [&] { return strip::DiffFile(batch.channels, file.name, batch.mode, diff); });
+    Print(stdout, diff);
+    if (batch.line.check_status)
+      status = CheckStatus(status, read_only);
+    else if (read_only.outcome.result != strip::FileResult::kStripped)
       status = strip::kNotCompleted;
-    report.Add(read_only.outcome);
+    batch.Add(read_only.outcome);
   }
   if (fflush(stdout) != 0 || ferror(stdout)) return WriteError(errno);
   return status;
@@ -216,14 +279,16 @@ int RunAll(const strip::CommandLine& line) {
     return strip::kUsage;
   }
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
+  const std::vector<strip::FileArgument> files = strip::FilesOfCommandLine(machine.names(), line);
   // A large file's lines are filtered in pieces at once on the processors
   // beside this thread and the text channels' two helpers.
   strip::PieceWorkers pieces(strip::PieceWorkers::HelpersFor(platform::UsableProcessors()));
-  strip::BatchReport report(terminal, line.verbose, line.files.size());
+  strip::BatchReport report(terminal, line.verbose, files.size());
   if (!strip::InPlace(line.delivery)) {
-    const int status = line.delivery == strip::Delivery::kStdout
-                           ? StripAllToOutput(line, channels, pieces, mode, report)
-                           : CheckAll(line, channels, pieces, mode, report);
+    ReadOnlyBatch batch{line, files, channels, pieces, mode, report};
+    const int status = line.delivery == strip::Delivery::kStdout  ? StripAllToOutput(batch)
+                       : line.delivery == strip::Delivery::kCheck ? CheckAll(batch)
+                                                                  : DiffAll(batch);
     report.Finish();
     return status;
   }
@@ -232,15 +297,17 @@ int RunAll(const strip::CommandLine& line) {
                                          : strip::BackupChoice::kBackup;
   int status = strip::kCompleted;
   bool reported = false;
-  for (size_t index = 0; index < line.files.size(); ++index) {
+  for (size_t index = 0; index < files.size(); ++index) {
     if (index > 0 && platform::BreakRequested()) {
       report.Finish();
       return strip::kInterrupted;
     }
-    const strip::FileOutcome outcome =
-        RunOne(terminal, channels, pieces, line.files[index], mode, backup);
+    const strip::FileOutcome outcome = TellDirectory(
+        RunOne(terminal, channels, pieces, files[index].name, mode, backup, line.backup_suffix),
+        line.recursive);
     if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
-    reported = reported || outcome.result == strip::FileResult::kFailed;
+    reported = reported || outcome.result == strip::FileResult::kFailed ||
+               outcome.result == strip::FileResult::kDirectory;
     report.Add(outcome);
   }
   report.Finish();
@@ -250,7 +317,8 @@ int RunAll(const strip::CommandLine& line) {
 
 // The command line's action; a run's failures are reported by RunOne.
 int Main(int argc, char** argv) {
-  const strip::CommandLine line = strip::ParseCommandLine(platform::CommandArguments(argc, argv));
+  const strip::CommandLine line = strip::ParseCommandLine(platform::CommandArguments(argc, argv),
+                                                          platform::StandardInputIsTerminal());
   switch (line.action) {
     case strip::Action::kHelp:
       return Answer(strip::HelpText());

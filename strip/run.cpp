@@ -68,7 +68,8 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
-        RunState& state, const std::string& argument, CommentMode mode, BackupChoice backup) {
+        RunState& state, const std::string& argument, CommentMode mode, BackupChoice backup,
+        const std::string& backup_suffix) {
   state = RunState{};
   // The argument is the name whole, every byte as typed; the screen shows
   // it in upper case, and the host is asked for the spelling as typed first.
@@ -85,9 +86,12 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   const std::string component = platform::SplitDosName(file_name).component;
   channels.OpenInput(kInput, directory, component);
   const platform::FileStatus input = channels.Input(kInput).opened();
-  // The backup is spelt like the input's name on the host.
+  // The backup is spelt like the input's name on the host, or is the name
+  // as typed with the suffix asked for.
   const std::string backup_name =
-      BackupName(directory.Known(component, platform::HostStep::kOpenInput).path);
+      backup_suffix.empty()
+          ? BackupName(directory.Known(component, platform::HostStep::kOpenInput).path)
+          : component + backup_suffix;
   std::string work_name;
   {
     // The run changes nothing in the directory between these looks, so its

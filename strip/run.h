@@ -20,6 +20,9 @@ class StatusDisplay;
 constexpr int kCompleted = 0;
 constexpr int kNotCompleted = 1;  // "File Not Found", or a failure report
 constexpr int kUsage = 2;         // no file name, or a bad option
+// The statuses of a check, as diff and cmp have them (0 is kCompleted).
+constexpr int kWouldChange = 1;  // a file would change
+constexpr int kUnreadable = 2;   // a file could not be read
 // A Ctrl-C stopped a batch between two files; the process ends by SIGINT.
 constexpr int kInterrupted = 128 + 2;
 
@@ -45,8 +48,10 @@ enum class BackupChoice {
 // status (a name of blanks only is not found). Keeps the step it is at, the
 // counts and the sizes in state; throws platform::Failure for a failure that
 // ends the run.
+// With a backup_suffix, the backup is the argument's last component as typed
+// followed by it, not the DOS backup name.
 int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
         RunState& state, const std::string& argument, CommentMode mode = CommentMode::kMarked,
-        BackupChoice backup = BackupChoice::kBackup);
+        BackupChoice backup = BackupChoice::kBackup, const std::string& backup_suffix = "");
 
 }  // namespace strip

@@ -66,6 +66,8 @@ struct DeliveryCase {
   bool report = false;
 };
 
+const std::string kStdinOnlyWithC = "klovet: '-' (standard input) can be stripped only with -c\n";
+
 std::string Conflict(const char* first, const char* second) {
   return std::string("klovet: options '--") + first + "' and '--" + second +
          "' cannot be combined\n" + kUsage;
@@ -78,7 +80,8 @@ const DeliveryCase kCases[] = {
      "",
      1,
      kFiltered + kBeforeEnd + kFiltered,
-     "klovet: nope.bas: File Not Found\nklovet: z.bas: Input past end of file\n",
+     "klovet: nope.bas: File Not Found\nklovet: z.bas: Input past end of file (a Ctrl-Z in line "
+     "2)\n",
      {}},
     {{"-c", "-"}, kInput, 0, kFiltered, "", {}},
     {{"-c", "a.bas", "-", "all.bas"}, kAllInput, 0, kFiltered + kAllInput + kAllInput, "", {}},
@@ -90,8 +93,13 @@ const DeliveryCase kCases[] = {
     {{"--check", "a.bas", "s.bas", "all.bas", "c.bas"}, "", 1, "a.bas\nc.bas\n", "", {}},
     {{"--check", "s.bas", "all.bas"}, "", 0, "", "", {}},
     {{"--check", "--all", "s.bas", "all.bas"}, "", 1, "all.bas\n", "", {}},
-    {{"--check", "nope.bas", "s.bas"}, "", 1, "", "klovet: nope.bas: File Not Found\n", {}},
-    {{"--check", "z.bas", "s.bas"}, "", 1, "", "klovet: z.bas: Input past end of file\n", {}},
+    {{"--check", "nope.bas", "s.bas"}, "", 2, "", "klovet: nope.bas: File Not Found\n", {}},
+    {{"--check", "z.bas", "s.bas"},
+     "",
+     2,
+     "",
+     "klovet: z.bas: Input past end of file (a Ctrl-Z in line 2)\n",
+     {}},
     {{"--check", "--", "-"}, "", 1, "-\n", "", {}},
     // --no-backup: in place, no backup; a file left as it is stays untouched.
     {{"--no-backup", "a.bas", "s.bas"}, "", 0, "", "", {{"a.bas", kFiltered}}},
@@ -101,10 +109,16 @@ const DeliveryCase kCases[] = {
      "",
      1,
      "Input past end of file",
-     "klovet: z.bas: Input past end of file\n",
+     "klovet: z.bas: Input past end of file (a Ctrl-Z in line 2)\n",
      {},
      true},
-    {{"c.bas"}, "", 1, "File already exists", "klovet: c.bas: File already exists\n", {}, true},
+    {{"c.bas"},
+     "",
+     1,
+     "File already exists",
+     "klovet: c.bas: File already exists (c.bak exists)\n",
+     {},
+     true},
     // -v: the same counts however the text is delivered; a failure keeps its
     // line, and --check counts the unchanged files as well.
     {{"-cv", "a.bas", "s.bas", "nope.bas", "-"},
@@ -116,9 +130,10 @@ const DeliveryCase kCases[] = {
      {}},
     {{"--check", "-v", "a.bas", "s.bas", "z.bas"},
      "",
-     1,
+     2,
      "a.bas\n",
-     "klovet: a.bas" + kCountsA + kCountsS + "klovet: z.bas: Input past end of file\n",
+     "klovet: a.bas" + kCountsA + kCountsS +
+         "klovet: z.bas: Input past end of file (a Ctrl-Z in line 2)\n",
      {}},
     {{"--check", "--verbose", "s.bas"}, "", 0, "", kCountsS, {}},
     {{"--no-backup", "-qv", "a.bas", "s.bas"},
@@ -131,13 +146,8 @@ const DeliveryCase kCases[] = {
     {{"-c", "--check", "a.bas"}, "", 2, "", Conflict("stdout", "check"), {}},
     {{"a.bas", "--no-backup", "-c"}, "", 2, "", Conflict("no-backup", "stdout"), {}},
     {{"--check", "--no-backup", "a.bas"}, "", 2, "", Conflict("check", "no-backup"), {}},
-    {{"--check", "-"}, kInput, 2, "", "klovet: unrecognized option '-'\n" + kUsage, {}},
-    {{"--no-backup", "-", "a.bas"},
-     kInput,
-     2,
-     "",
-     "klovet: unrecognized option '-'\n" + kUsage,
-     {}},
+    {{"--check", "-"}, kInput, 2, "", kStdinOnlyWithC + kUsage, {}},
+    {{"--no-backup", "-", "a.bas"}, kInput, 2, "", kStdinOnlyWithC + kUsage, {}},
 };
 
 struct Entry {

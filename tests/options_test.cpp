@@ -28,7 +28,11 @@ const ParseCase kParseCases[] = {
     {{"--", "-odd.bas", "--help"}, Action::kRun, false, {"-odd.bas", "--help"}, ""},
     {{"-q", "--", "--"}, Action::kRun, true, {"--"}, ""},
     {{"", "   "}, Action::kRun, false, {"", "   "}, ""},
-    {{"-q", "-"}, Action::kBadOption, true, {"-"}, "unrecognized option '-'"},
+    {{"-q", "-"},
+     Action::kBadOption,
+     true,
+     {"-"},
+     "'-' (standard input) can be stripped only with -c"},
     {{"-q", "--", "-"}, Action::kRun, true, {"-"}, ""},
     {{"-h"}, Action::kHelp, false, {}, ""},
     {{"a.bas", "--help", "--bogus"}, Action::kHelp, false, {"a.bas"}, ""},
@@ -101,14 +105,14 @@ const ParseCase kParseCases[] = {
      Action::kBadOption,
      false,
      {"-"},
-     "unrecognized option '-'",
+     "'-' (standard input) can be stripped only with -c",
      false,
      Delivery::kCheck},
     {{"--no-backup", "-"},
      Action::kBadOption,
      false,
      {"-"},
-     "unrecognized option '-'",
+     "'-' (standard input) can be stripped only with -c",
      false,
      Delivery::kNoBackup},
     {{"--stdout=1"}, Action::kBadOption, false, {}, "option '--stdout' doesn't allow an argument"},
@@ -140,7 +144,12 @@ TEST(ParseCommandLine, StandardInputOnlyForALoneDashBeforeTheEnd) {
 TEST(ParseCommandLine, HelpListsEveryOptionWithinEightyColumns) {
   const std::string help = HelpText();
   for (const Option& option : Options()) {
-    EXPECT_NE(help.find("--" + std::string(option.name) + " "), std::string::npos) << option.name;
+    std::string spelled = std::string("--").append(option.name);
+    if (option.value_name.empty())
+      spelled += ' ';
+    else
+      spelled.append("=").append(option.value_name);
+    EXPECT_NE(help.find(spelled), std::string::npos) << option.name;
     if (option.letter != '\0') {
       EXPECT_NE(help.find(std::string("-") + option.letter + ", --"), std::string::npos);
     }

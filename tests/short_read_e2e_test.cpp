@@ -183,7 +183,9 @@ TEST(ShortRead, ARunEndsWithDeviceIoErrorAndChangesNothing) {
       args.push_back("big.bas");
       const int status = cut.run(dir, out, args);
       ASSERT_NE(status, -1) << what << ": the run read its input before it was stopped";
-      EXPECT_EQ(status, 1) << what;
+      // A check tells a file it could not read with 2, as cmp does.
+      const bool check = mode.options.back() == "--check";
+      EXPECT_EQ(status, check ? 2 : 1) << what;
       EXPECT_EQ(ReadFile(out / "stderr"), "klovet: big.bas: Device I/O error\n") << what;
       if (mode.in_place) {
         EXPECT_EQ(ReportText(ReadFile(out / "stdout")), "Device I/O error") << what;
