@@ -82,9 +82,9 @@ void NoteFailure(const platform::Failure& failure, strip::FileOutcome& outcome) 
   outcome.cause = failure.cause;
 }
 
-// A directory that a run met as its input, named without --recursive, is
-// reported as such: the line on standard error says how to strip the files
-// under it.
+// A directory that a run in place met as its input, named without
+// --recursive, is reported as such: the line on standard error says how to
+// strip the files under it. (The runs that change no file give its cause.)
 strip::FileOutcome TellDirectory(strip::FileOutcome outcome, bool recursive) {
   if (!recursive && outcome.result == strip::FileResult::kFailed &&
       outcome.failure == platform::FailureNumber::kPathFileAccessError &&
@@ -175,9 +175,7 @@ struct ReadOnlyBatch {
   strip::CommentMode mode;
   strip::BatchReport& report;
   // Reports a file's outcome.
-  void Add(const strip::FileOutcome& outcome) {
-    report.Add(TellDirectory(outcome, line.recursive));
-  }
+  void Add(const strip::FileOutcome& outcome) { report.Add(outcome); }
 };
 
 // Each file's stripped text to standard output, in order; report tells each

@@ -70,7 +70,7 @@ void TakeAllFilesBut(int free_files) {
   if (output > STDERR_FILENO) close(output);
   if (errors > STDERR_FILENO) close(errors);
   if (run.free_files > 0) TakeAllFilesBut(run.free_files);
-  if (chdir(run.directory.c_str()) == 0) ExecKlovet(run.arguments);
+  if (chdir(run.directory.c_str()) == 0) ExecKlovet(run.arguments, run.wrapper);
   _exit(127);
 }
 
@@ -83,11 +83,17 @@ void ResetSignalsForChild() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void ExecKlovet(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(KLOVET_BINARY)};
+void ExecKlovet(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& wrapper) {
+  std::vector<char*> argv;
+  for (const std::string& part : wrapper) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(const_cast<char*>(KLOVET_BINARY));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  execv(KLOVET_BINARY, argv.data());
+  if (wrapper.empty())
+    execv(KLOVET_BINARY, argv.data());
+  else
+    execvp(argv[0], argv.data());
 }
 
 int WaitFor(pid_t child, double seconds, long* max_rss_kib) {

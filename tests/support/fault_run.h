@@ -18,6 +18,9 @@ struct BoundedRun {
   // Standard input: /dev/null, or a pipe that these bytes are written into.
   bool input_piped = false;
   std::string input = {};
+  // A command that runs klovet (strace and its options): the binary and the
+  // arguments follow it. Empty: klovet itself.
+  std::vector<std::string> wrapper = {};
 };
 
 struct BoundedResult {
@@ -34,8 +37,10 @@ BoundedResult RunBounded(const BoundedRun& run);
 // and unblocked, whatever the test runner handed down.
 void ResetSignalsForChild();
 
-// Exec of the built klovet with the arguments; returns only on failure.
-void ExecKlovet(const std::vector<std::string>& arguments);
+// Exec of the built klovet with the arguments, through wrapper when it is
+// not empty; returns only on failure.
+void ExecKlovet(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& wrapper = {});
 
 // waitpid for up to seconds; the status as above, -1 when still running.
 int WaitFor(pid_t child, double seconds, long* max_rss_kib = nullptr);
