@@ -155,7 +155,32 @@ case_directory() {
   klovet -q SUB.BAS
   expect_status 1
   expect_report "Path/File access error"
+  expect_err 'klovet: SUB.BAS: is a directory (-r strips the BASIC files under it)'
   expect_names "SUB.BAS "
+}
+
+# A backup suffix, a directory walked, a diff and the check's statuses.
+case_everyday() {
+  fresh everyday
+  mkdir SRC SRC/SUB
+  printf "$sample" >SRC/MENU.BAS
+  printf "$sample" >SRC/MENU.BI
+  printf "$sample" >SRC/SUB/LIB.BM
+  printf "$sample" >SRC/NOTES.TXT
+  klovet --check -r SRC
+  expect_status 1
+  [ "$(tr -d '\r' <out)" = $'SRC/MENU.BAS\nSRC/MENU.BI\nSRC/SUB/LIB.BM' ] || fail "stdout: $(cat -A out)"
+  klovet --diff SRC/MENU.BI
+  expect_status 0
+  grep -qa '^--- SRC/MENU.BI' out || fail "diff: $(cat -A out)"
+  klovet -q -r -S .orig SRC
+  expect_status 0
+  expect_bytes SRC/MENU.BAS "$stripped"
+  expect_bytes SRC/MENU.BI.orig "$sample"
+  (cd SRC && expect_names "MENU.BAS MENU.BAS.orig MENU.BI MENU.BI.orig NOTES.TXT SUB ")
+  klovet --check -r SRC nope.bas
+  expect_status 2
+  expect_err 'klovet: nope.bas: File Not Found'
 }
 
 case_binary() {
@@ -164,6 +189,7 @@ case_binary() {
   klovet -q TOKEN.BAS
   expect_status 1
   expect_report "Bad file mode"
+  expect_err 'klovet: TOKEN.BAS: Bad file mode (a tokenized BASIC file)'
   expect_names "TOKEN.BAS "
 }
 
@@ -240,7 +266,7 @@ case_reports() {
   expect_status 1
   local expected
   expected=$'klovet: A.BAS: 2 comment lines dropped, 2 comments cut, 29 of 80 bytes removed (36 %)\n'
-  expected+=$'klovet: nope.bas: File Not Found\nklovet: C.BAS: File already exists'
+  expected+=$'klovet: nope.bas: File Not Found\nklovet: C.BAS: File already exists (c.bak exists)'
   # Standard error is in text mode: its lines end in CR LF.
   [ "$(tr -d '\r' <err)" = "$expected" ] || fail "stderr: $(cat -A err)"
   grep -qa '^File already exists in module KLOVET   at address 1A2F:0262' out || fail "stdout: $(cat -A out)"
@@ -627,7 +653,7 @@ case_not_found_console() {
   [[ "$(row 17)" == "Filename To Edit is : NOPE.BAS "* ]] || fail "row 17: $(row 17)"
 }
 
-cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file
+cases=(screen no_color quiet_console usage_console not_found_console strip all other_case line_ends second_run missing usage work_file_exists input_is_work_file everyday
   directory binary past_end_mark long_line killed several reports wildcards subdirectory drive_letter wide_name read_only
   held_open live_work_file no_backup no_backup_twice no_backup_unchanged no_backup_read_only no_backup_held
   held_reader read_while_written slash_options names_outside_ascii names_on_console errors_at_once long_paths floppy)
