@@ -69,15 +69,8 @@ bool IsDirectoryToWalk(platform::DosNames& names, const std::string& name) {
   }
 }
 
-}  // namespace
-
-bool HasWildcard(std::string_view dos_name) {
-  const std::string_view component =
-      dos_name.substr(platform::SplitDosName(std::string(dos_name)).directory.size());
-  return component.find_first_of("*?") != std::string_view::npos;
-}
-
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+// Whether name matches pattern: "*" any bytes, "?" one, letters in any case.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // The last "*" met and where its match in name ends so far: a mismatch
   // after it lets the "*" take one more byte.
   size_t p = 0, n = 0, star = std::string_view::npos, star_end = 0;
@@ -99,6 +92,22 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool HasWildcard(std::string_view dos_name) {
+  const std::string_view component =
+      dos_name.substr(platform::SplitDosName(std::string(dos_name)).directory.size());
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  // As on DOS and Windows, a final ".*" also matches a name without a ".".
+  if (EndsWith(pattern, ".*") && name.find('.') == std::string_view::npos &&
+      MatchesPattern(pattern.substr(0, pattern.size() - 2), name))
+    return true;
+  return MatchesPattern(pattern, name);
 }
 
 bool IsBasicFile(std::string_view name) {

@@ -21,7 +21,8 @@ struct FileArgument {
 bool HasWildcard(std::string_view dos_name);
 
 // Returns whether name matches pattern without regard to the case of the
-// letters A to Z: "*" stands for any bytes, "?" for one byte.
+// letters A to Z: "*" stands for any bytes, "?" for one byte, and a final
+// ".*" matches a name without a "." too ("*.*" matches README), as on DOS.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // Returns whether a file name ends with .bas, .bi or .bm in any case.
