@@ -104,6 +104,25 @@ void TextInput::Attach(int fd, uint64_t device, uint64_t inode, IoWorker& worker
   buffer_.resize(kInputMargin + kInputBufferSize + kInputMargin);
 }
 
+int64_t TextInput::LineEndsBefore(int64_t offset) const {
+  if (!counted_ || fd_ < 0) return -1;
+  std::vector<char> chunk(std::min<int64_t>(offset, kInputBufferSize) + 1);
+  int64_t ends = 0;
+  bool after_return = false;  // the byte before was a CR
+  for (int64_t at = 0; at < offset;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(offset - at, chunk.size()));
+    size_t got = 0;
+    if (ReadFileAt(fd_, chunk.data(), count, at, got) != 0 || got == 0) return -1;
+    for (size_t i = 0; i < got; ++i) {
+      const char c = chunk[i];
+      ends += c == '\r' || (c == '\n' && !after_return);
+      after_return = c == '\r';
+    }
+    at += static_cast<int64_t>(got);
+  }
+  return ends;
+}
+
 bool TextOutput::HaveSpare() noexcept {
   return SpareLike(spare_, buffer_);
 }

@@ -33,6 +33,11 @@ class TextInput : public ChannelFile {
   void Consume(size_t count) { begin_ += count; }
   // Returns how many reads have filled the buffer so far.
   uint64_t fills() const { return fills_; }
+  // Returns the line ends (LF, CR LF, a lone CR) in the first offset bytes
+  // of a file opened by OpenInput, read again from the file; -1 for another
+  // input or a refused read. For a failure's cause, so that the reading
+  // itself counts nothing.
+  int64_t LineEndsBefore(int64_t offset) const;
 
   // Returns what the host said of a file opened by OpenInput when it was
   // opened, without asking again.

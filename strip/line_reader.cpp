@@ -42,15 +42,26 @@ bool IsRecordFill(int64_t mark, int64_t size) {
   return size % kRecordSize == 0 && size - mark <= kRecordSize;
 }
 
+// The number of the line at consumed_, counted again from the file's start
+// only now, so that reading counts nothing; "" when the input cannot be read
+// again.
+std::string LineReader::LineNumber() const {
+  const int64_t ends = input_.LineEndsBefore(consumed_);
+  return ends < 0 ? "" : GroupedNumber(ends + 1);
+}
+
 void LineReader::FailLongLine() const {
+  const std::string line = LineNumber();
   platform::FailBecause(platform::FailureNumber::kOutOfStringSpace,
-                        "line " + GroupedNumber(line_number()) + " is longer than " +
-                            GroupedNumber(kMaxLineLength) + " bytes");
+                        (line.empty() ? std::string("a line") : "line " + line) +
+                            " is longer than " + GroupedNumber(kMaxLineLength) + " bytes");
 }
 
 void LineReader::FailPastMark() const {
-  platform::FailBecause(platform::FailureNumber::kInputPastEndOfFile,
-                        "a Ctrl-Z in line " + GroupedNumber(line_number()));
+  const std::string line = LineNumber();
+  platform::FailBecause(
+      platform::FailureNumber::kInputPastEndOfFile,
+      line.empty() ? std::string("text after a Ctrl-Z") : "a Ctrl-Z in line " + line);
 }
 
 void LineReader::EndAtMark() {
@@ -131,30 +142,11 @@ ClassifiedBytes LineReader::Classified(bool with_rems, PieceWorkers& pieces) {
   return {classified_, from, std::min(classified_size_, long_line_ * 64), classes_.data() + 1};
 }
 
-// Each block's LFs are its ends that are not unusual: one mask and a count
-// for 64 bytes.
-int64_t LineReader::LineFeedsIn(size_t from, size_t count) const {
-  const ByteClasses* classes = classes_.data() + 1;
-  int64_t feeds = 0;
-  for (size_t at = from; at < from + count;) {
-    const size_t block = at / 64, bit = at % 64;
-    const size_t bits = std::min<size_t>(64 - bit, from + count - at);
-    uint64_t feeds_here = classes[block].ends & ~classes[block].unusual;
-    feeds_here >>= bit;
-    if (bits < 64) feeds_here &= (uint64_t{1} << bits) - 1;
-    feeds += __builtin_popcountll(feeds_here);
-    at += bits;
-  }
-  return feeds;
-}
-
 void LineReader::TakeLines(size_t count) {
   if (count == 0) return;
   // The last line's LF, and a CR before it in the same line.
-  const char* first = input_.Peek().data();
-  const char* last = first + count - 1;
+  const char* last = input_.Peek().data() + count - 1;
   line_feed_ = count < 2 || last[-1] != kReturn;
-  lines_ += LineFeedsIn(static_cast<size_t>(first - classified_), count);
   Take(count);
 }
 
@@ -198,7 +190,7 @@ std::string_view LineReader::ReadLine() {
   if (end - control > 2 && (*control == kReturn || *control == kLineFeed) &&
       length <= kMaxLineLength) {
     line_feed_ = control[0] == kLineFeed;
-    TakeEnd(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
+    Take(length + 1 + (control[0] == kReturn && control[1] == kLineFeed));
     return bytes.substr(0, length);
   }
   window_ = nullptr;
@@ -237,7 +229,7 @@ std::string_view LineReader::ReadLineSlowly() {
       // The whole line is in the buffer: hand it out as it stands there.
       if (length > kMaxLineLength) FailLongLine();
       line_feed_ = c == kLineFeed;
-      TakeEnd(length + 1);
+      Take(length + 1);
       if (c == kReturn && length + 1 < bytes.size()) {
         if (bytes[length + 1] == kLineFeed) Take(1);
       } else if (c == kReturn) {
@@ -256,12 +248,11 @@ std::string_view LineReader::ReadLineSlowly() {
       EndAtMark();
       return line_;
     }
+    Take(1);
     if (c == kNul) {
-      Take(1);
       TakeNulRun();
       continue;
     }
-    TakeEnd(1);
     line_feed_ = c == kLineFeed;
     if (c == kReturn) TakeLineFeedAfterReturn();
     return line_;

@@ -45,8 +45,6 @@ class LineReader {
   std::string_view ReadLine();
   // Returns the bytes consumed so far, line ends included.
   int64_t consumed() const { return consumed_; }
-  // Returns the number of the line being read: 1 + the line ends consumed.
-  int64_t line_number() const { return lines_ + 1; }
   // Returns the end to write after the line read or taken last: LF when it
   // ended with LF alone, CR LF when it ended with CR LF or CR; for a line
   // without an end, the one of the line before it (CR LF before the first).
@@ -58,7 +56,7 @@ class LineReader {
   // Refills when nothing is buffered.
   ClassifiedBytes Classified(bool with_rems, PieceWorkers& pieces);
   // Consumes count bytes of whole lines out of the buffered bytes, each
-  // ending with CR LF or LF, from the buffer Classified gave last.
+  // ending with CR LF or LF.
   void TakeLines(size_t count);
 
  private:
@@ -72,14 +70,9 @@ class LineReader {
     input_.Consume(count);
     consumed_ += static_cast<int64_t>(count);
   }
-  // Returns the LFs of the count classified bytes from offset from of the
-  // buffer classified last.
-  int64_t LineFeedsIn(size_t from, size_t count) const;
-  // Takes the line end that ends a line read by ReadLine.
-  void TakeEnd(size_t count) {
-    Take(count);
-    ++lines_;
-  }
+  // Returns the number of the line the reading is in, in decimal with
+  // groups, or "" when the input cannot tell.
+  std::string LineNumber() const;
   // Throws kOutOfStringSpace, naming the line.
   [[noreturn]] void FailLongLine() const;
   // Throws kInputPastEndOfFile, naming the line of the mark.
@@ -100,7 +93,6 @@ class LineReader {
   // The line read last ended with LF alone.
   bool line_feed_ = false;
   int64_t consumed_ = 0;
-  int64_t lines_ = 0;  // the line ends consumed
   bool ended_ = false;
   // The window of the input buffer scanned last and the line controls in it
   // (bit i for window_[i]); null once the buffer may have been refilled.
