@@ -295,6 +295,15 @@ TEST(Delivery, StdoutFromATerminalLeavesItsModesAlone) {
   }
 }
 
+// -c without FILE reads standard input only when no person would type it:
+// from a terminal it is the usage at once, as with gzip -c.
+TEST(Delivery, StdoutWithoutFileFromATerminalIsTheUsage) {
+  TempDir dir;
+  testing_support::PtyChild child(dir.path(), {"-c"});
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.Wait(10), 2);
+}
+
 // A tree of sources in CI: --check names the unstripped ones (as typed, with
 // their directories) and fails; once they are stripped it passes in silence,
 // and neither check changes a byte or a time.
