@@ -141,6 +141,60 @@ TEST(ParseCommandLine, StandardInputOnlyForALoneDashBeforeTheEnd) {
   EXPECT_EQ(line.standard_input, (std::vector<bool>{true, false, false, false}));
 }
 
+// As gzip -c: no FILE is standard input with -c, only when it is no terminal.
+TEST(ParseCommandLine, StdoutWithoutFileReadsStandardInputThatIsNoTerminal) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool input_is_terminal;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"-c"}, false, {"-"}},       {{"-c"}, true, {}},
+      {{"--check"}, false, {}},     {{"-c", "a.bas"}, false, {"a.bas"}},
+      {{"-c", "--"}, false, {"-"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments, c.input_is_terminal);
+    EXPECT_EQ(line.action, Action::kRun);
+    EXPECT_EQ(line.files, c.files) << c.arguments[0] << " " << c.input_is_terminal;
+    EXPECT_EQ(line.standard_input,
+              std::vector<bool>(c.files.size(), c.files == std::vector<std::string>{"-"}));
+  }
+}
+
+// Values of options, and --diff with --check.
+TEST(ParseCommandLine, SuffixValuesAndDiffWithCheck) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-S", ".orig", "a"},
+                                                    {"-qS.orig", "a"},
+                                                    {"--suffix=.orig", "a"},
+                                                    {"--suf", ".orig", "a"}}) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.action, Action::kRun) << arguments[0];
+    EXPECT_EQ(line.backup_suffix, ".orig") << arguments[0];
+    EXPECT_EQ(line.files, std::vector<std::string>{"a"}) << arguments[0];
+  }
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"-S"}, "option requires an argument -- 'S'"},
+      {{"--suffix"}, "option '--suffix' requires an argument"},
+      {{"--suffix="}, "option '--suffix' needs a SUFFIX that is not empty and has no '/' or '\\'"},
+      {{"-S", "a/b"}, "option '--suffix' needs a SUFFIX that is not empty and has no '/' or '\\'"},
+      {{"-S.x", "--no-backup", "a"}, "options '--suffix' and '--no-backup' cannot be combined"},
+      {{"--diff", "-c"}, "options '--diff' and '--stdout' cannot be combined"},
+      {{"--quiet=1"}, "option '--quiet' doesn't allow an argument"},
+  };
+  for (const auto& [arguments, error] : refused) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.action, Action::kBadOption) << arguments[0];
+    EXPECT_EQ(line.error, error) << arguments[0];
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--diff", "--check", "a"}, {"--check", "--diff", "a"}}) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.delivery, Delivery::kDiff);
+    EXPECT_TRUE(line.check_status);
+  }
+}
+
 TEST(ParseCommandLine, HelpListsEveryOptionWithinEightyColumns) {
   const std::string help = HelpText();
   for (const Option& option : Options()) {
