@@ -1,6 +1,7 @@
 # The Windows build's install rules and its ZIP package: klovet.exe, the
-# README, the manual as text and the licence at the top, the procedure library (lib/libklovet-*.a,
-# headers under include/klovet/, the CMake package and klovet.pc) beside them.
+# README, the pages it links to under docs/, the manual as text and the
+# licence at the top, the procedure library (lib/libklovet-*.a, headers under
+# include/klovet/, the CMake package and klovet.pc) beside them.
 #
 #   cpack -G ZIP --config build-windows/CPackConfig.cmake
 include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)
@@ -8,6 +9,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)
 install(TARGETS klovet RUNTIME DESTINATION . COMPONENT tool)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
         COMPONENT tool)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT tool)
 # The toolchain file of the cross-build, for another project built against
 # the library on Debian (--toolchain lib/cmake/klovet/mingw-w64.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake DESTINATION ${KLOVET_CMAKE_DIR}

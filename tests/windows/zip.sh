@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows ZIP: made by cpack from the build, it holds klovet.exe, the
-# README, the licence and the library, and another project builds against
-# its library through find_package(klovet) and klovet::dosproc and runs
-# under wine with nothing beside it. Usage: zip.sh CPACK CMAKE BUILD_DIR
+# README with its pages under docs/, the licence and the library, and
+# another project builds against its library through find_package(klovet)
+# and klovet::dosproc and runs under wine with nothing beside it. Usage: zip.sh CPACK CMAKE BUILD_DIR
 # TOOLCHAIN_FILE; WINE and WINEPREFIX from CTest.
 set -euo pipefail
 [ -x "${WINE:-}" ] || exit 77
@@ -21,8 +21,8 @@ fail() {
 zip=$(ls "$work"/package/klovet-*-win64.zip)
 "$cmake" -E chdir "$work" "$cmake" -E tar xf "$zip"
 top=$work/$(basename "$zip" .zip)
-for file in klovet.exe README.md LICENSE klovet.txt lib/cmake/klovet/mingw-w64.cmake \
-  include/klovet/dosproc/drives.h \
+for file in klovet.exe README.md LICENSE docs/manual.md docs/windows.md docs/screen.svg \
+  klovet.txt lib/cmake/klovet/mingw-w64.cmake include/klovet/dosproc/drives.h \
   include/klovet/dosproc/copy_file.h include/klovet/dosproc/registers.h \
   include/klovet/dos/register_record.h include/klovet/host/failure.h \
   lib/libklovet-dosproc.a lib/libklovet-host.a lib/cmake/klovet/klovetConfig.cmake \
