@@ -16,6 +16,19 @@ include(${PROJECT_SOURCE_DIR}/cmake/install-library.cmake)
 find_program(KLOVET_GZIP gzip)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 set(KLOVET_MAN_PAGE ${PROJECT_SOURCE_DIR}/man/klovet.1)
+# The manual page gives the project's version in its title line and for
+# --version; the configure step stops where it gives another, and runs again
+# when the page changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KLOVET_MAN_PAGE})
+file(READ ${KLOVET_MAN_PAGE} klovet_man_text)
+string(REPLACE "." "\\." klovet_version_pattern ${PROJECT_VERSION})
+foreach(pattern "\n\\.TH KLOVET 1 [^\n]* \"klovet ${klovet_version_pattern}\" "
+                "\n\\.B \"klovet ${klovet_version_pattern}\"\n")
+  if(NOT klovet_man_text MATCHES "${pattern}")
+    message(FATAL_ERROR "man/klovet.1 does not say klovet ${PROJECT_VERSION} in its .TH line "
+                        "and for --version (.B \"klovet ${PROJECT_VERSION}\")")
+  endif()
+endforeach()
 set(KLOVET_CHANGELOG ${PROJECT_BINARY_DIR}/changelog)
 if(KLOVET_GZIP)
   foreach(input ${KLOVET_MAN_PAGE} ${KLOVET_CHANGELOG})

@@ -237,6 +237,11 @@ klovet_own_target(klovet_attributes)
 
 add_library(klovet_strip STATIC ${KLOVET_STRIP_SOURCES})
 klovet_own_target(klovet_strip)
+# --version and the screen's credits row say the project's version.
+if(NOT KLOVET_VERSION)
+  message(FATAL_ERROR "KLOVET_VERSION is not set (the version of project(klovet))")
+endif()
+target_compile_definitions(klovet_strip PRIVATE KLOVET_VERSION="${KLOVET_VERSION}")
 target_link_libraries(klovet_strip PUBLIC klovet_dosproc klovet_host klovet_attributes)
 set_target_properties(klovet_attributes PROPERTIES OUTPUT_NAME klovet-attributes)
 set_target_properties(klovet_strip PROPERTIES OUTPUT_NAME klovet-strip)

@@ -7,10 +7,6 @@
 namespace strip {
 namespace {
 
-#ifndef KLOVET_VERSION
-#define KLOVET_VERSION "1.0"
-#endif
-
 // One row per option; a new option is one more row and a field of CommandLine.
 constexpr Option kOptions[] = {
     {'a', "all", "", "strip every comment: every apostrophe and REM statement",

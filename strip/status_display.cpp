@@ -34,6 +34,14 @@ constexpr std::array<char, N> Repeat(char c) {
   return text;
 }
 
+// Returns the first N characters of text, followed by blanks up to N.
+template <size_t N>
+constexpr std::array<char, N> PadTo(std::string_view text) {
+  std::array<char, N> padded = Repeat<N>(' ');
+  for (size_t i = 0; i < text.size() && i < N; ++i) padded[i] = text[i];
+  return padded;
+}
+
 constexpr char kHorizontalRule = '\xC4';  // code page 437 196
 constexpr char kLightShade = '\xB0';      // 176
 constexpr char kDarkShade = '\xB2';       // 178
@@ -48,8 +56,9 @@ constexpr auto kBar = Repeat<kBarCells>(kDarkShade);
 constexpr std::string_view kUsage = "Syntax :   C>KLOVET <Filename.Ext>";
 constexpr std::string_view kTitle = "                           << Glossvandertine v1.0 >>";
 constexpr std::string_view kNameLabel = "Filename To Edit is : ";
-constexpr std::string_view kCredits =
-    " klovet 1.0 - strips the comments from a BASIC file in place, keeps a backup    ";
+constexpr std::string_view kCreditsText =
+    " klovet " KLOVET_VERSION " - strips the comments from a BASIC file in place, keeps a backup";
+constexpr auto kCredits = PadTo<platform::kScreenColumns>(kCreditsText);
 constexpr std::string_view kNotice =
     "            Scanning File And Removing Comments <'> Please Wait ...          ";
 constexpr std::string_view kNotFound = "File Not Found";
@@ -59,7 +68,7 @@ constexpr std::string_view kPositionPicture = "Pos #### ";
 constexpr std::string_view kPercentPicture = "###% Complete";
 
 static_assert(kTitle.size() == 53);
-static_assert(kCredits.size() == 80);
+static_assert(kCreditsText.size() <= platform::kScreenColumns);
 static_assert(kNotice.size() == 77);
 
 constexpr int64_t kBlockSize = 128;
@@ -120,7 +129,7 @@ void StatusDisplay::DrawStartScreen(std::string_view file_name, std::string_view
   At(17, 1, kLightCyan, kBlack);
   screen_.Write(kNameLabel);
   At(21, 1, kLightCyan, kBlack);
-  screen_.WriteLine(kCredits);
+  screen_.WriteLine(View(kCredits));
   At(23, 1, kYellow, kBlack);
   screen_.Write(kNotice);
   At(17, 70, kGreen, kBlack);

@@ -212,7 +212,8 @@ TEST(ParseCommandLine, HelpListsEveryOptionWithinEightyColumns) {
   for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   EXPECT_EQ(start, help.size()) << "the help ends with a line end";
-  EXPECT_EQ(VersionText().substr(0, 11), "klovet 1.0\n");
+  const std::string version = VersionText();
+  EXPECT_EQ(version.substr(0, version.find('\n') + 1), "klovet " KLOVET_VERSION "\n");
 }
 
 }  // namespace

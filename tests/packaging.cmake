@@ -9,14 +9,19 @@ set(KLOVET_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
 add_test(NAME packaging_consumer
          COMMAND bash ${KLOVET_PACKAGING_DIR}/consumer.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
-                 ${PROJECT_SOURCE_DIR})
+                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+add_test(NAME packaging_version
+         COMMAND bash ${KLOVET_PACKAGING_DIR}/version.sh $<TARGET_FILE:klovet> ${CMAKE_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
 add_test(NAME packaging_man_page
          COMMAND bash ${KLOVET_PACKAGING_DIR}/man_page.sh ${PROJECT_SOURCE_DIR})
 add_test(NAME packaging_configure
          COMMAND bash ${KLOVET_PACKAGING_DIR}/configure.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
 add_test(NAME packaging_deb
-         COMMAND bash ${KLOVET_PACKAGING_DIR}/deb.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
-set_tests_properties(packaging_consumer packaging_man_page packaging_configure packaging_deb
+         COMMAND bash ${KLOVET_PACKAGING_DIR}/deb.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION})
+set_tests_properties(packaging_consumer packaging_version packaging_man_page packaging_configure
+                     packaging_deb
   PROPERTIES LABELS packaging SKIP_RETURN_CODE 77 TIMEOUT 300)
 set_tests_properties(packaging_consumer PROPERTIES RESOURCE_LOCK klovet_install)
 set_tests_properties(packaging_deb PROPERTIES RESOURCE_LOCK klovet_install RUN_SERIAL TRUE)

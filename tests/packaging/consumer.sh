@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs klovet into a temporary prefix, checks the installed files, and
 # builds and runs a small program of another project against the procedure
-# library in each of the three ways the README shows: find_package(klovet)
+# library in each of the three ways docs/library.md shows: find_package(klovet)
 # on the installed copy, add_subdirectory() of the source tree, and
 # pkg-config on the installed copy. In the first two it links
 # klovet::dosproc, and its own files get none of klovet's warnings and reach
 # none of klovet's inside headers.
 #
-#   consumer.sh CMAKE BUILD_DIR SOURCE_DIR
+#   consumer.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-cmake=$1 build=$2 source_dir=$3
+cmake=$1 build=$2 source_dir=$3 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 
@@ -101,7 +101,7 @@ pc=$(find "$prefix" -name klovet.pc)
 export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$pc")
 cflags=$(pkg-config --cflags klovet) libs=$(pkg-config --libs klovet)
-[ "$(pkg-config --modversion klovet)" = 1.0.0 ] || fail "pkg-config --modversion klovet"
+[ "$(pkg-config --modversion klovet)" = "$version" ] || fail "pkg-config --modversion klovet"
 # Both include directories, for "dosproc/drives.h" and <klovet/dosproc/drives.h>.
 includes=""
 for flag in $cflags; do

@@ -3,9 +3,9 @@
 # contents, has lintian check it (no error, no warning), unpacks it and runs
 # the unpacked klovet on a sample file.
 #
-#   deb.sh CPACK BUILD_DIR
+#   deb.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
-cpack=$1 build=$2
+cpack=$1 build=$2 version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 
@@ -22,6 +22,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = klovet ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project $version"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"

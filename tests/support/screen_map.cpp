@@ -15,8 +15,10 @@ ScreenText StartScreen(const std::string& name, const std::string& date) {
   for (const int row : {2, 16, 18, 20}) Draw(screen, row, 1, Repeat(80, '-'), 'W');
   Draw(screen, 17, 1, "Filename To Edit is : ", 'C');
   Draw(screen, 17, 70, date, 'g');
-  Draw(screen, 21, 1,
-       " klovet 1.0 - strips the comments from a BASIC file in place, keeps a backup    ", 'C');
+  std::string credits =
+      " klovet " KLOVET_VERSION " - strips the comments from a BASIC file in place, keeps a backup";
+  credits.resize(80, ' ');
+  Draw(screen, 21, 1, credits, 'C');
   Draw(
       screen, 23, 1,
       Repeat(12, ' ') + "Scanning File And Removing Comments <'> Please Wait ..." + Repeat(10, ' '),
