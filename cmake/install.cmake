@@ -61,9 +61,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strip the comments from a BASIC source file in place")
 set(CPACK_PACKAGE_DESCRIPTION
     "klovet reads a BASIC source file line by line, drops or cuts the lines\n"
-    "with a comment, writes the result with CR LF line ends under the file's\n"
-    "name and keeps the original under a backup name, as a small DOS tool of\n"
-    "the same job did, with its 80x25 status screen on the terminal.")
+    "with a comment, each line keeping its line end, writes the result under\n"
+    "the file's name and keeps the original under a backup name, as a small\n"
+    "DOS tool of the same job did, with its 80x25 status screen on the\n"
+    "terminal.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
