@@ -131,9 +131,11 @@ void Terminal::WriteBelow(std::string_view text) {
   ReadSize();
   const HANDLE console = HandleOf(fd_);
   std::wstring wide;
-  // Past the window's last row a line end scrolls the buffer on.
-  const int row = height_ > rows_ ? rows_ : height_ - 1;
-  if (height_ <= rows_) wide += L"\r\n";
+  // Below the last row drawn; past the window's last row a line end scrolls
+  // the buffer on.
+  const int last = LastRowDrawn();
+  const int row = last < height_ ? last : height_ - 1;
+  if (last >= height_) wide += L"\r\n";
   for (const wchar_t c : StreamText(text)) {
     if (c == L'\n') wide += L'\r';
     wide += c;

@@ -38,6 +38,19 @@ void Terminal::Refresh(Screen& screen) {
   SendFrame(screen);
 }
 
+// The last of the rows shown that holds a cell other than a blank; 0 when
+// none does.
+int Terminal::LastRowDrawn() const {
+  const Cell blank;
+  for (int row = rows_; row >= 1; --row) {
+    const Screen::Row& cells = shown_[row - 1];
+    if (std::any_of(cells.begin(), cells.begin() + columns_,
+                    [&](const Cell& cell) { return cell != blank; }))
+      return row;
+  }
+  return 0;
+}
+
 void Terminal::AdaptStride(int64_t now) {
   const int64_t since = now - last_check_ms_;
   if (since >= kFrameIntervalMs)

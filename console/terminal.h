@@ -50,15 +50,18 @@ class Terminal {
   // stays on its row. A later TakeOver shows the next run's model.
   void Finish(Screen& screen, bool report_follows = false);
   // After the last Finish: puts the cursor at the start of the row below the
-  // model's last one, a line end scrolling the terminal when it has no more
-  // rows, and writes text there, each "\n" as CR LF, in the terminal's own
-  // colours. Does nothing when the terminal draws nothing.
+  // last row drawn (one with a cell that is not a blank), a line end
+  // scrolling the terminal up when that row is its last, and writes text
+  // there, each "\n" as CR LF, in the terminal's own colours; what comes
+  // next, as the shell's prompt, goes below the picture. Does nothing when
+  // the terminal draws nothing.
   void WriteBelow(std::string_view text);
 
  private:
   enum class Mode { kOff, kIdle, kStream, kScreen };
 
   void AdaptStride(int64_t now);
+  int LastRowDrawn() const;
   void ReadSize();
   void Invalidate();
   void SendFrame(Screen& screen);

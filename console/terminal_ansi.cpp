@@ -64,8 +64,9 @@ void Terminal::WriteBelow(std::string_view text) {
   ReadSize();
   // A failure report may have moved the cursor since it was placed.
   at_row_ = 0;
-  if (height_ > rows_) {
-    MoveTo(rows_ + 1, 1);
+  const int last = LastRowDrawn();
+  if (last < height_) {
+    MoveTo(last + 1, 1);
   } else {
     MoveTo(height_, 1);
     out_ += kLineEnd;

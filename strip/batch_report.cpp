@@ -87,6 +87,7 @@ void BatchReport::Add(const FileOutcome& outcome) {
       WriteErrors(FailureLine(outcome));
     return;
   }
+  if (several_) list_ += VerboseLine(outcome);
   if (several_ && !stripped) failures_ += FailureLine(outcome);
   if (verbose_) verbose_lines_ += VerboseLine(outcome);
 }
@@ -98,11 +99,10 @@ void BatchReport::Finish() {
     WriteErrors(verbose_ ? verbose_lines_ : failures_);
     return;
   }
-  // The --verbose lines on this terminal name the failures already; either
-  // way the screen is left before anything is written on the terminal.
+  // The --verbose lines on this terminal are the list already; either way
+  // the screen is left before anything more is written on the terminal.
   const bool errors_here = verbose_ && terminal_.SharesStandardError();
-  if (errors_here ? !verbose_lines_.empty() : !failures_.empty())
-    terminal_.WriteBelow(errors_here ? std::string() : failures_);
+  terminal_.WriteBelow(errors_here ? std::string() : list_);
   WriteErrors(verbose_lines_);
 }
 

@@ -1,7 +1,7 @@
 // What happened to each file of a batch: without a screen, plain lines on
-// standard error as each file ends; with one, the failures of a batch of
-// several files below the screen once the last is done, and the --verbose
-// lines after the screen is left.
+// standard error as each file ends; with one, every file of a batch of
+// several with its outcome below the screen once the last is done, and the
+// --verbose lines after the screen is left.
 #pragma once
 
 #include <cstdint>
@@ -60,17 +60,19 @@ class BatchReport {
   // Notes the outcome of a file's run; when no screen is drawn, its lines go
   // to standard error now.
   void Add(const FileOutcome& outcome);
-  // Called once, after the last file run: when a screen was drawn, writes
-  // the failures of a batch of several files below it and the --verbose
-  // lines on standard error after it; the failures are not listed again
-  // when those lines go to the same terminal.
+  // Called once, after the last file run: when a screen was drawn, leaves
+  // the cursor below it, writes there the list of a batch of several files
+  // (each file's --verbose line, the failure line for one not stripped), and
+  // the --verbose lines on standard error after it; the list is not written
+  // again when those lines go to the same terminal.
   void Finish();
 
  private:
   platform::Terminal& terminal_;
   bool verbose_;
   bool several_;
-  std::string failures_;  // for below the screen
+  std::string list_;      // for below the screen
+  std::string failures_;  // for standard error, when the terminal went away
   std::string verbose_lines_;
 };
 

@@ -281,9 +281,10 @@ std::string HelpText() {
       "\n"
       "A file that is not stripped is named with the reason and its cause, as in\n"
       "klovet: c.bas: File already exists (c.bak exists): on stderr when no screen\n"
-      "is drawn, and below the screen after the last file of a batch when one is.\n"
-      "The failure report goes to stdout as always. A FILE with * or ? that names\n"
-      "no file stands for the names it matches in its directory, in any case.\n"
+      "is drawn; when one is, a batch lists every file with its outcome below the\n"
+      "last screen. The failure report goes to stdout as always. A FILE with * or ?\n"
+      "that names no file stands for the names it matches in its directory, in any\n"
+      "case.\n"
       "\n"
       "Exit status: 0 when every file was stripped, 1 when any was not, 2 for a\n";
   text.append(HostBreakStatusText());

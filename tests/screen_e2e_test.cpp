@@ -37,6 +37,25 @@ void SetRow(ScreenText& screen, int row, const std::string& text, const std::str
   screen.colours[row - 1] = testing_support::TrimRight(colours);
 }
 
+// The terminal's rows move up one, a blank row of its columns in its own
+// colours coming in at the bottom.
+void ScrollUp(ScreenText& screen, int columns) {
+  screen.text.erase(screen.text.begin());
+  screen.text.push_back("");
+  screen.colours.erase(screen.colours.begin());
+  screen.colours.push_back(Repeat(columns, '?'));
+}
+
+// Replaces rows from row on with text as the terminal wraps it at 80
+// columns, in the shell's colours; returns the row after it.
+int SetWrapped(ScreenText& screen, int row, const std::string& text) {
+  for (size_t from = 0; from < text.size(); from += 80, ++row) {
+    const std::string part = text.substr(from, 80);
+    SetRow(screen, row, part, Repeat(static_cast<int>(part.size()), '?'));
+  }
+  return row;
+}
+
 void SetCursor(ScreenText& screen, int row, int column) {
   screen.cursor_row = row;
   screen.cursor_column = column;
@@ -50,6 +69,10 @@ void ExpectShellTextAt(EmulatedTerminal& terminal, int row, int column, const st
   EXPECT_EQ(cell.foreground, -1) << what;
   EXPECT_EQ(cell.background, -1) << what;
 }
+
+// A run leaves the cursor on the row below the picture's last, the notice on
+// row 23.
+constexpr int kBelowThePicture = 24;
 
 // "PRINT 1", 9 bytes: one block, so 100 % and the full bar at once.
 constexpr const char* kOneLine = "PRINT 1\r\n";
@@ -83,11 +106,11 @@ TEST(ScreenEndToEnd, MissingFileBlinksWithATone) {
   //                    1        10        20        30        40        50
   SetRow(expected, 9, "                                 File Not Found",
          /*        */ "                                 BBBBBBBBBBBBBB");
-  SetCursor(expected, 10, 1);
+  SetCursor(expected, kBelowThePicture, 1);
   ExpectScreen(terminal.Read(), expected, "missing file");
   EXPECT_EQ(terminal.bells(), 1);
   EXPECT_EQ(terminal.At(2, 1).character, U'\u2500');
-  ExpectShellTextAt(terminal, 10, 1, "missing file");
+  ExpectShellTextAt(terminal, kBelowThePicture, 1, "missing file");
 }
 
 TEST(ScreenEndToEnd, EmptyFileShowsSizeZeroAndTheEmptyTrack) {
@@ -101,33 +124,23 @@ TEST(ScreenEndToEnd, EmptyFileShowsSizeZeroAndTheEmptyTrack) {
   SetRow(expected, 19,
          "File Size :       0                                .............................",
          "MMMMMMMMMMMMMMMMMMMM                               YYYYYYYYYYYYYYYYYYYYYYYYYYYYY");
-  SetCursor(expected, 19, 21);
+  SetCursor(expected, kBelowThePicture, 1);
   ExpectScreen(terminal.Read(), expected, "empty file");
   EXPECT_EQ(terminal.At(19, 52).character, U'\u2591');
-  ExpectShellTextAt(terminal, 19, 21, "empty file");
+  ExpectShellTextAt(terminal, kBelowThePicture, 1, "empty file");
 }
 
 struct DroppedCase {
   const char* what;
   std::string input;
-  int cursor_row, cursor_column;  // the cursor past the edge shows in column 80
-  int shell_row, shell_column;    // where the shell's next character goes
   std::vector<std::string> options = {};
 };
 
 const DroppedCase kDroppedCases[] = {
-    {"last line kept", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\nX = 1\r\n", 19,
-     80, 20, 1},
-    {"last line dropped", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\n", 10, 1, 10,
-     1},
+    {"last line kept", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\nX = 1\r\n"},
+    {"last line dropped", "10 PRINT \"HI\" ' greet\r\n ' comment\r\n    ' indented\r\n"},
     // A number that already has its empty comment is not counted again.
-    {"--all, a kept empty comment",
-     "10 '\r\n'header\r\n20'c\r\nX = 1 'c\r\n",
-     19,
-     80,
-     20,
-     1,
-     {"--all"}},
+    {"--all, a kept empty comment", "10 '\r\n'header\r\n20'c\r\nX = 1 'c\r\n", {"--all"}},
 };
 
 TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
@@ -147,10 +160,10 @@ TEST(ScreenEndToEnd, DroppedLinesAreCountedOnRow9) {
     SetRow(expected, 19,
            "File Size :      " + size + "    Pos    1     100% Complete  " + Repeat(29, '#'),
            "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
-    SetCursor(expected, c.cursor_row, c.cursor_column);
+    SetCursor(expected, kBelowThePicture, 1);
     ExpectScreen(terminal.Read(), expected, c.what);
     EXPECT_EQ(terminal.At(19, 80).character, U'\u2593') << c.what;
-    ExpectShellTextAt(terminal, c.shell_row, c.shell_column, c.what);
+    ExpectShellTextAt(terminal, kBelowThePicture, 1, c.what);
   }
 }
 
@@ -206,7 +219,7 @@ TEST(ScreenEndToEnd, NameOf59CharactersStartsOnTheRuleBelow) {
   ASSERT_EQ(expected.Text(18), Repeat(55, 'N') + ".BAS" + Repeat(21, '-'));
   SetRow(expected, 19, "File Size :       9    Pos    1     100% Complete  " + Repeat(29, '#'),
          "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
-  SetCursor(expected, 19, 80);
+  SetCursor(expected, kBelowThePicture, 1);
   ExpectScreen(terminal.Read(), expected, "long name");
 }
 
@@ -221,14 +234,14 @@ TEST(ScreenEndToEnd, FailureReportStartsAtTheCursor) {
   terminal.Feed(run.output);
   const ScreenText shown = terminal.Read();
   // CR LF after "PROG.BAS" on row 17, the report on row 18 in the shell's
-  // colours over the rule, CR LF.
+  // colours over the rule, CR LF; then the cursor goes below the picture.
   const std::regex report(
       "Path/File access error in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
   const std::string text = shown.Text(18).substr(0, 62);
   EXPECT_TRUE(std::regex_match(text, report)) << text;
   ScreenText expected = StartScreen("PROG.BAS", TodayText());
   SetRow(expected, 18, text + kRule.substr(62), Repeat(62, '?') + kRuleColours.substr(62));
-  SetCursor(expected, 19, 1);
+  SetCursor(expected, kBelowThePicture, 1);
   ExpectScreen(shown, expected, "failure report");
 }
 
@@ -247,7 +260,10 @@ TEST(ScreenEndToEnd, SmallerTerminalShowsWhatFits) {
   expected.colours.resize(20);
   for (std::string& row : expected.text) row = testing_support::TrimRight(row.substr(0, 60));
   for (std::string& row : expected.colours) row = testing_support::TrimRight(row.substr(0, 60));
-  SetCursor(expected, 10, 1);
+  // The picture fills the terminal: a line end below its last row moves it
+  // up one row.
+  ScrollUp(expected, 60);
+  SetCursor(expected, 20, 1);
   ExpectScreen(terminal.Read(), expected, "20x60 terminal");
 }
 
@@ -279,7 +295,8 @@ TEST(ScreenEndToEnd, ResizeDuringTheRunRedrawsWhole) {
   expected.colours.resize(20);
   for (std::string& row : expected.text) row = testing_support::TrimRight(row.substr(0, 60));
   for (std::string& row : expected.colours) row = testing_support::TrimRight(row.substr(0, 60));
-  SetCursor(expected, 20, 1);  // where the model's next character goes
+  ScrollUp(expected, 60);
+  SetCursor(expected, 20, 1);
   ExpectScreen(terminal.Read(), expected, "resized to 20x60");
 }
 
@@ -305,7 +322,8 @@ TEST(ScreenEndToEnd, NothingIsDrawnOnADumbTerminal) {
   EXPECT_EQ(run.errors, "klovet: gone.bas: File Not Found\n");
 }
 
-// The screen of each file in turn; the terminal ends with the last one's.
+// The screen of each file in turn; the terminal ends with the last one's,
+// and below it every file with its outcome.
 TEST(ScreenEndToEnd, SeveralFilesEachGetAWholeRun) {
   TempDir dir;
   WriteFile(dir / "a.bas", kOneLine);
@@ -323,23 +341,27 @@ TEST(ScreenEndToEnd, SeveralFilesEachGetAWholeRun) {
   EmulatedTerminal terminal(30, 80);
   terminal.Feed(run.output);
   EXPECT_EQ(terminal.bells(), 1);
-  // The last file's screen as drawn, the failure below it.
+  // The last file's screen as drawn, the list below it.
   ScreenText expected = StartScreen("B.BAS", TodayText());
   SetRow(expected, 19, "File Size :       9    Pos    1     100% Complete  " + Repeat(29, '#'),
          "MMMMMMMMMMMMMMMMMMMM   PPPPPPPPP    ccccccccccccc  " + Repeat(29, 'R'));
   expected.text.resize(30);
   expected.colours.resize(30);
-  const std::string listed = "klovet: gone.bas: File Not Found";
-  SetRow(expected, 26, listed, Repeat(static_cast<int>(listed.size()), '?'));
-  SetCursor(expected, 27, 1);
-  ExpectScreen(terminal.Read(), expected, "the last of three files, the failure below");
+  const std::string counts =
+      ": 0 comment lines dropped, 0 comments cut, 0 of 9 bytes removed (0 %)";
+  int row = SetWrapped(expected, kBelowThePicture, "klovet: a.bas" + counts);
+  row = SetWrapped(expected, row, "klovet: gone.bas: File Not Found");
+  row = SetWrapped(expected, row, "klovet: b.bas" + counts);
+  SetCursor(expected, row, 1);
+  ExpectScreen(terminal.Read(), expected, "the last of three files, the list below");
   EXPECT_EQ(testing_support::ReadFile(dir / "a.bas"), "PRINT 1\r\n");
   EXPECT_TRUE(testing_support::Exists(dir / "b.bak"));
 }
 
 // A batch of three files, two of which fail: once the last is done, every
-// failed file is named with its failure text below its screen, before the
-// one key prompt; on a terminal of 25 rows the screen moves up to make room.
+// file is named with its outcome below its screen, the failed ones with
+// their failure text, before the one key prompt; on a terminal of 25 rows
+// the screen moves up to make room.
 TEST(ScreenEndToEnd, EveryFailureOfABatchIsShownAtItsEnd) {
   for (const int rows : {25, 30, 40}) {
     const std::string what = std::to_string(rows) + " rows";
@@ -356,14 +378,16 @@ TEST(ScreenEndToEnd, EveryFailureOfABatchIsShownAtItsEnd) {
     EmulatedTerminal terminal(rows, 80);
     terminal.Feed(run.output);
     const ScreenText shown = terminal.Read();
-    // Where the screen's row 17 and the list stand now: on 25 rows, the line
-    // end before the list, its two lines, the prompt's line end and the one
-    // after the key have moved everything up.
+    // Where the screen's row 17 and the list stand now: the list starts on
+    // row 24 (a.bas's line takes two rows); on 25 rows its four rows, the
+    // prompt's line end and the one after the key have moved everything up.
     const int moved = rows > 25 ? 0 : 5;
     EXPECT_EQ(shown.Text(17 - moved).substr(0, 27), "Filename To Edit is : C.BAS") << what;
     EXPECT_EQ(shown.Text(18 - moved).substr(0, 19), "File already exists")
         << what << ": c's own report, before its status row";
     const int list = 26 - moved;
+    EXPECT_EQ(shown.Text(list - 2).substr(0, 40), "klovet: a.bas: 0 comment lines dropped, ")
+        << what;
     EXPECT_EQ(shown.Text(list), "klovet: gone.bas: File Not Found") << what;
     EXPECT_EQ(shown.Text(list + 1), "klovet: c.bas: File already exists (c.bak exists)") << what;
     EXPECT_EQ(shown.Text(list + 3), "Hit any key to return to system") << what;
@@ -410,9 +434,56 @@ TEST(ScreenEndToEnd, VerboseLinesComeAfterTheScreen) {
   terminal.Feed(run.output);
   const ScreenText shown = terminal.Read();
   EXPECT_EQ(shown.Text(9), Repeat(33, ' ') + "Rem lines :  100");
-  // Standard error is no terminal here: the failure is listed below the
+  // Standard error is no terminal here: the files are listed below the
   // screen as well.
-  EXPECT_EQ(shown.Text(26), "klovet: gone.bas: File Not Found");
+  EXPECT_EQ(shown.Text(kBelowThePicture), "klovet: gone.bas: File Not Found");
+  EXPECT_EQ(shown.Text(kBelowThePicture + 1).substr(0, 40),
+            "klovet: prog.bas: 100 comment lines drop");
+}
+
+struct PromptCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  int moved;  // rows the picture moved up for the list below it
+};
+
+// After a run in an 80x25 terminal, the shell's prompt lands below the
+// picture and leaves every row of it as it was: a file stripped, one not
+// stripped, a failure report inside the picture, and a batch whose list of
+// four rows scrolls the picture up.
+TEST(ScreenEndToEnd, ShellPromptLandsBelowThePicture) {
+  const PromptCase cases[] = {
+      {"stripped", {"a.bas"}, 0},
+      {"not found", {"gone.bas"}, 0},
+      {"a failure report", {"c.bas"}, 0},
+      {"three files", {"a.bas", "gone.bas", "c.bas"}, 3},
+  };
+  const std::string prompt = "user@host:~$ ";
+  for (const PromptCase& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "a.bas", kOneLine);
+    WriteFile(dir / "c.bas", kOneLine);
+    WriteFile(dir / "c.bak", "old");
+    const auto run = RunInPty(dir.path(), c.arguments);
+    EmulatedTerminal terminal(25, 80);
+    terminal.Feed(run.output);
+    const ScreenText before = terminal.Read();
+    terminal.Feed(prompt);
+    const ScreenText after = terminal.Read();
+    const int row = c.moved == 0 ? kBelowThePicture : 25;
+    EXPECT_EQ(after.Text(row), prompt.substr(0, prompt.size() - 1)) << c.what;
+    EXPECT_EQ(after.cursor_row, row) << c.what;
+    for (int above = 1; above < row; ++above)
+      EXPECT_EQ(after.Text(above), before.Text(above)) << c.what << ": row " << above;
+    // The rows the prompt used to land on, where they stand now.
+    const ScreenText picture = StartScreen("", "");
+    for (int picture_row = 20; picture_row <= 23; ++picture_row)
+      EXPECT_EQ(after.Text(picture_row - c.moved), picture.Text(picture_row))
+          << c.what << ": picture row " << picture_row;
+    if (c.moved == 0) {
+      EXPECT_EQ(after.Text(1), picture.Text(1)) << c.what;
+    }
+  }
 }
 
 struct QuietCase {
@@ -521,9 +592,9 @@ TEST(ScreenEndToEnd, NoColorDrawsTheSameCellsWithoutColour) {
   }
 }
 
-// Past the right edge of row 19 is column 1 of row 20 on any width: for the
-// shell's next text, and for a failure report written from there (text
-// after the Ctrl-Z mark stops the run after a full bar).
+// Past the right edge of row 19 is column 1 of row 20 on any width, for a
+// failure report written from there (text after the Ctrl-Z mark stops the
+// run after a full bar); the shell's next text goes below the picture.
 TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
   const std::regex report(
       "Input past end of file in module KLOVET   at address [0-9A-F]{4}:[0-9A-F]{4}");
@@ -547,7 +618,7 @@ TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
         EXPECT_EQ(terminal.At(19, 81).character, U' ') << what;
       }
       if (!backup_exists) {
-        ExpectShellTextAt(terminal, 20, 1, what);
+        ExpectShellTextAt(terminal, kBelowThePicture, 1, what);
         continue;
       }
       // The report's 62 characters take a second row on a narrower terminal.
@@ -556,7 +627,7 @@ TEST(ScreenEndToEnd, CursorAfterAFullBarOnAnyWidth) {
       if (rows == 2) text += terminal.Read().Text(21);
       EXPECT_TRUE(std::regex_search(text, report, std::regex_constants::match_continuous))
           << what << ": row 20 is \"" << text << '"';
-      ExpectShellTextAt(terminal, 20 + rows, 1, what);
+      ExpectShellTextAt(terminal, kBelowThePicture, 1, what);
     }
   }
 }
