@@ -116,3 +116,31 @@ mkdir -p "$work/pkg-config"
 c++ -std=c++20 $cflags "$here/consumer/consumer.cpp" -o "$work/pkg-config/consumer" $libs \
   2>"$work/pkg-config.build.log" || { cat "$work/pkg-config.build.log"; fail "pkg-config build"; }
 run_consumer pkg-config "$work/pkg-config/consumer"
+
+# 4. Each C++ example of docs/library.md builds the same way and runs: its
+# includes above main(), its statements inside it, in a directory that holds
+# PROG.BAS of a known time, the time an example prints.
+examples=$work/examples
+mkdir -p "$examples"
+awk -v dir="$examples" '
+  /^```cpp *$/ { n++; inside = 1; next }
+  inside && /^``` *$/ { inside = 0; next }
+  inside { print > (dir "/" n ".txt") }' "$source_dir/docs/library.md"
+count=0
+for text in "$examples"/*.txt; do
+  [ -f "$text" ] || fail "no C++ example in docs/library.md"
+  program=${text%.txt}
+  { grep '^#include' "$text"; echo 'int main() {'; grep -v '^#include' "$text"; echo '}'; } \
+    >"$program.cpp"
+  # shellcheck disable=SC2086 # the flags are words
+  c++ -std=c++20 -Wall -Werror $cflags "$program.cpp" -o "$program" $libs \
+    2>"$program.log" || { cat "$program.cpp" "$program.log"; fail "docs/library.md example $text"; }
+  mkdir "$program.dir"
+  printf '10 END\r\n' >"$program.dir/PROG.BAS"
+  touch -d '2024-05-06 07:08:10' "$program.dir/PROG.BAS"
+  output=$(cd "$program.dir" && "$program") || fail "docs/library.md example $text exited with $?"
+  [ -z "$output" ] || [ "$output" = "2024-05-06 07:08:10" ] ||
+    fail "docs/library.md example $text printed '$output'"
+  count=$((count + 1))
+done
+echo "docs/library.md: $count C++ examples built and ran"
