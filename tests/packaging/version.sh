@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one version: what --version, the screen's credits row, the manual page,
-# the command's manual, the CMake package, the pkg-config file, the changelog
-# and the packages' CPack settings say is the project's version.
+# the command's manual, the ZIP's name in the docs, the CMake package, the
+# pkg-config file, the changelog and the packages' CPack settings say is the
+# project's version.
 #
 #   version.sh KLOVET BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -29,4 +30,9 @@ check "klovet.pc" "$(sed -n 's/^Version: //p' "$build/klovet.pc")"
 check "the changelog" "$(sed -nE '1s/^klovet \(([^)]+)\).*/\1/p' "$build/changelog")"
 check "CPackConfig.cmake" \
   "$(sed -nE 's/^set\(CPACK_PACKAGE_VERSION "([^"]+)"\)$/\1/p' "$build/CPackConfig.cmake")"
+# Every name of the Windows ZIP in the pages.
+for zip_version in $(grep -ohE 'klovet-[0-9][0-9.]*[0-9]-win64' "$source_dir"/README.md \
+  "$source_dir"/docs/*.md | sed -E 's/klovet-(.*)-win64/\1/' | sort -u); do
+  check "the ZIP's name in the docs" "$zip_version"
+done
 echo "every place says version $version"

@@ -2,8 +2,9 @@
 # The Windows ZIP: made by cpack from the build, it holds klovet.exe, the
 # README with its pages under docs/, the licence and the library, and
 # another project builds against its library through find_package(klovet)
-# and klovet::dosproc and runs under wine with nothing beside it. Usage: zip.sh CPACK CMAKE BUILD_DIR
-# TOOLCHAIN_FILE; WINE and WINEPREFIX from CTest.
+# and klovet::dosproc and runs under wine with nothing beside it.
+# Usage: zip.sh CPACK CMAKE BUILD_DIR TOOLCHAIN_FILE; WINE and WINEPREFIX
+# from CTest.
 set -euo pipefail
 [ -x "${WINE:-}" ] || exit 77
 cpack=$1 cmake=$2 build=$3 toolchain=$4
