@@ -12,6 +12,7 @@ packages=(
   libvterm-dev                    # the terminal emulator the screen tests read
   strace util-linux mawk          # fault injection, mount namespaces, the awk rule
   groff-base man-db dpkg-dev      # the manual page and the Debian package
+  patch                           # applies --diff's output in the tests and examples
   lintian gzip                    # the Debian package's checks
   clang libclang-rt-14-dev        # the fuzz targets (libFuzzer)
   python3-pcbasic                 # a GW-BASIC interpreter: stripped programs still run
