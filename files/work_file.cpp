@@ -27,7 +27,7 @@ std::string TakeWorkFileName(const ChannelTable& channels, const Directory& dire
   for (int attempt = 1;; ++attempt) {
     const HostName host = attempt == 1 && !first_name.empty()
                               ? HostName{first_name, false, 0}
-                              : directory.Find(dos_name, HostStep::kCreateWork);
+                              : directory.FindSearchedOnce(dos_name, HostStep::kCreateWork);
     if (!host.exists && create(host.path)) return host.path;
     const FailureNumber refusal = WorkFileRefusal(channels, directory, host.path);
     if (refusal == FailureNumber::kFileAlreadyExists ||

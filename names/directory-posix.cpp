@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
@@ -41,7 +42,7 @@ bool Directory::TakeKept() {
 
 // The descriptor stays open for the run's next file in this directory.
 Directory::~Directory() {
-  KeptDirectory kept{path_, fd_, kept_.device, kept_.inode};
+  KeptDirectory kept{path_, fd_, kept_.device, kept_.inode, std::move(kept_.searched_absent)};
   struct stat info;
   if (kept_.fd < 0 && !path_.empty()) {
     if (fstat(fd_, &info) != 0) {

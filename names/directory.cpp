@@ -24,14 +24,36 @@ DosPlace SplitDosName(const std::string& dos_name) {
   return {dos_name.substr(0, start), dos_name.substr(start)};
 }
 
-HostName Directory::Find(const std::string& dos_component, HostStep step) const {
-  const HostName host = names_.ResolveIn(fd_, path_, dos_component);
-  if (host.error != 0) FailHost(host.error, step);
+void Directory::Found(const std::string& dos_component, const HostName& host) const {
   if (host.exists)
     found_.insert_or_assign(dos_component, host);
   else
     found_.erase(dos_component);
+}
+
+HostName Directory::Find(const std::string& dos_component, HostStep step) const {
+  const HostName host = names_.ResolveIn(fd_, path_, dos_component);
+  if (host.error != 0) FailHost(host.error, step);
+  Found(dos_component, host);
   return host;
+}
+
+HostName Directory::FindSearchedOnce(const std::string& dos_component, HostStep step) const {
+  const std::string upper = DosUpper(dos_component);
+  const bool searched = kept_.searched_absent.count(upper) != 0;
+  const HostName host =
+      names_.ResolveIn(fd_, path_, dos_component, searched ? Spellings::kExact : Spellings::kAny);
+  if (host.error != 0) FailHost(host.error, step);
+  Found(dos_component, host);
+  if (host.exists)
+    kept_.searched_absent.erase(upper);
+  else
+    kept_.searched_absent.insert(upper);
+  return host;
+}
+
+void Directory::ForgetSearch(const std::string& name) const {
+  kept_.searched_absent.erase(DosUpper(name));
 }
 
 }  // namespace platform

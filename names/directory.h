@@ -42,6 +42,15 @@ class Directory {
   // The host name of DOS component as this run's last look found it, where
   // it found an entry; else looks as Find does.
   HostName Known(const std::string& dos_component, HostStep step) const;
+  // Looks as Find does, for a name none of the run's own moves ever gives a
+  // spelling of (the work file's): once a look without regard to case found
+  // no entry, the looks while the directory stays the one of the run's
+  // files try its exact spellings only. Throws as Find does.
+  HostName FindSearchedOnce(const std::string& dos_component, HostStep step) const;
+  // Forgets that a name spelt as name is without regard to case was searched
+  // for in vain, so that the next look searches again: for the names a run
+  // opens or makes.
+  void ForgetSearch(const std::string& name) const;
   // Trusts one check of the directory's kept names for the looks that
   // follow, while the run changes nothing in it; off forgets the check.
   void TrustListingChecks(bool trust) const { names_.TrustListingChecks(trust); }
@@ -52,8 +61,12 @@ class Directory {
   bool TakeKept();
 
   DosNames& names_;
-  // The descriptor as kept from the run's last file, fd -1 when opened anew.
-  KeptDirectory kept_;
+  // Records the entry a look found, or that it found none.
+  void Found(const std::string& dos_component, const HostName& host) const;
+
+  // The descriptor as kept from the run's last file, fd -1 when opened anew,
+  // with the names searched for in vain meanwhile.
+  mutable KeptDirectory kept_;
   // The entries the run's looks found, by DOS component.
   mutable std::map<std::string, HostName> found_;
   int fd_ = -1;

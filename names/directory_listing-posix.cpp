@@ -229,7 +229,16 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
                                                  const std::string& upper) {
   struct stat info;
   if (fstatat(at, dir.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return Answer::kUnknown;
-  if (info.st_size < kLargeDirectory) return FromSnapshot(at, dir, info, upper);
+  if (info.st_size < kLargeDirectory) {
+    // A name of few spellings is tried in each rather than the directory
+    // read again after every change.
+    const bool snapped = snapped_ && info.st_dev == snap_device_ && info.st_ino == snap_inode_ &&
+                         SameTime(info.st_ctim, snap_changed_);
+    if (!snapped && Letters(upper) <= kMostProbedLetters &&
+        (off_t{1} << Letters(upper)) * kDirectoryBytesPerProbe <= info.st_size)
+      return Answer::kProbe;
+    return FromSnapshot(at, dir, info, upper);
+  }
   const bool same = whole_ && info.st_dev == device_ && info.st_ino == inode_;
   // Notices are read only once the directory changed since they last were.
   if (same && !SameTime(info.st_ctim, caught_)) {

@@ -65,6 +65,21 @@ Match ProbeSpellings(int at, const std::string& listed, const std::string& upper
   return {"", ENOENT};
 }
 
+// The entry of listed (a path from the directory open as `at`) spelt as
+// component is, in upper case or in lower case, tried in that order.
+Match FindExactSpelling(int at, const std::string& listed, const std::string& component) {
+  const std::string upper = DosUpper(component), lower = DosLower(component);
+  for (const std::string* spelling : {&component, &upper, &lower}) {
+    if (spelling != &component && *spelling == component) continue;
+    if (spelling == &lower && lower == upper) continue;
+    struct stat exact;
+    if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
+      return {*spelling, 0};
+    if (errno != ENOENT) return {"", errno};
+  }
+  return {"", ENOENT};
+}
+
 // The entry of dir (a path taken from the directory open as `at`, "" for
 // that directory itself) that equals component without regard to case: the
 // spelling as given wins, then its upper-case DOS spelling, else the first
@@ -212,15 +227,18 @@ HostName DosNames::NameOnPath(const std::string& path, const std::string& compon
   return NameIn(AT_FDCWD, path, MetDirectory(path), component);
 }
 
-HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path,
-                             const std::string& component) {
+HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path, const std::string& component,
+                             Spellings spellings) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
-  return NameIn(dir_fd, "", MetDirectory(dir_path), component);
+  return NameIn(dir_fd, "", MetDirectory(dir_path), component, spellings);
 }
 
-HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& component) {
-  const Match match = FindInDirectory(listing_, at, dir, component);
+HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& component,
+                             Spellings spellings) {
+  const Match match = spellings == Spellings::kExact
+                          ? FindExactSpelling(at, dir.empty() ? "." : dir, component)
+                          : FindInDirectory(listing_, at, dir, component);
   if (match.error == ENOENT) return {"", false, 0};
   return {match.name, match.error == 0, match.error};
 }

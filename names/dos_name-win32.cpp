@@ -139,15 +139,16 @@ HostName DosNames::NameOnPath(const std::string& path, const std::string& compon
   return NameIn(-1, path, MetDirectory(path), component);
 }
 
-HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string& component) {
+HostName DosNames::ResolveIn(int, const std::string& dir_path, const std::string& component,
+                             Spellings) {
   if (component.empty() || component == "." || component == "..")
     return {component.empty() ? "." : component, true, 0};
   return NameIn(-1, dir_path, MetDirectory(dir_path), component);
 }
 
-// The host finds the entry without regard to case; the spelling given is
-// handed to it.
-HostName DosNames::FindEntry(int, const std::string& dir, const std::string& component) {
+// The host finds the entry without regard to case, for every kind of look;
+// the spelling given is handed to it.
+HostName DosNames::FindEntry(int, const std::string& dir, const std::string& component, Spellings) {
   return Look(JoinPath(dir, component), component);
 }
 

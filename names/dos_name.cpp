@@ -76,14 +76,14 @@ HostName DosNames::Resolve(const std::string& dos_name) {
 }
 
 HostName DosNames::NameIn(int at, const std::string& dir, const std::string& met_dir,
-                          const std::string& component) {
+                          const std::string& component, Spellings spellings) {
   MetNames::Key typed(met_dir, component);
   if (just_found_ && just_found_->first == typed) {
     HostName found{just_found_->second, true, 0};
     just_found_.reset();
     return found;
   }
-  const HostName found = FindEntry(at, dir, component);
+  const HostName found = FindEntry(at, dir, component, spellings);
   if (found.error != 0) return found;
   const MetNames::Key key(met_dir, DosUpper(component));
   if (found.exists) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -47,7 +48,14 @@ struct KeptDirectory {
   int fd = -1;
   uint64_t device = 0;
   uint64_t inode = 0;
+  // The DOS names (upper case) found under no spelling at all by a look
+  // without regard to case while the descriptor was kept.
+  std::set<std::string> searched_absent;
 };
+
+// How far a look for a component goes: every spelling without regard to
+// case, or only the exact ones (as given, in upper and in lower case).
+enum class Spellings { kAny, kExact };
 
 // The DOS names of a program: the host names it has met, and the resolving
 // of DOS names through them.
@@ -73,7 +81,9 @@ class DosNames {
   // as Resolve gives it ("" for the current directory) is dir_path: returns
   // the host name of the entry it matches, else the name a new entry gets.
   // An empty component names the directory itself.
-  HostName ResolveIn(int dir_fd, const std::string& dir_path, const std::string& component);
+  // With Spellings::kExact, only the exact spellings are looked up.
+  HostName ResolveIn(int dir_fd, const std::string& dir_path, const std::string& component,
+                     Spellings spellings = Spellings::kAny);
 
   // Returns whether both DOS names lead to one existing host file.
   bool SameFile(const std::string& a, const std::string& b);
@@ -108,14 +118,15 @@ class DosNames {
   // open as at): the entry it matches, else the name met for it in met_dir
   // before, else its lower-case form.
   HostName NameIn(int at, const std::string& dir, const std::string& met_dir,
-                  const std::string& component);
+                  const std::string& component, Spellings spellings = Spellings::kAny);
   // Returns the host name of component in the directory at host path (""
   // for the current one), as Resolve meets it on the way.
   HostName NameOnPath(const std::string& path, const std::string& component);
   // Returns the entry of component in dir (a path from the directory open as
   // at): its host name and exists, none (exists false), or the error of a
   // directory that could not be read.
-  HostName FindEntry(int at, const std::string& dir, const std::string& component);
+  HostName FindEntry(int at, const std::string& dir, const std::string& component,
+                     Spellings spellings);
 
   // The directory the met names of a host path are kept under (for a
   // relative path, taken from the current directory's own path).

@@ -84,6 +84,8 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   // Every name of the run is taken in the input's directory, opened once.
   const platform::Directory directory(channels.names(), file_name);
   const std::string component = platform::SplitDosName(file_name).component;
+  // The input and its backup may be spelt like the work file.
+  directory.ForgetSearch(component);
   channels.OpenInput(kInput, directory, component);
   const platform::FileStatus input = channels.Input(kInput).opened();
   // The backup is spelt like the input's name on the host, or is the name
@@ -92,6 +94,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
       backup_suffix.empty()
           ? BackupName(directory.Known(component, platform::HostStep::kOpenInput).path)
           : component + backup_suffix;
+  directory.ForgetSearch(backup_name);
   std::string work_name;
   {
     // The run changes nothing in the directory between these looks, so its

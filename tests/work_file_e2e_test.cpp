@@ -622,6 +622,48 @@ std::string BrokenPromise(const TempDir& dir, const SwapWay& way, const MoveCase
   return "";
 }
 
+TEST(WorkFile, AWorkFileMadeBetweenABatchsFilesIsFound) {
+  // A batch searches its directory for the work file's name once; later
+  // files still look for the spellings another run or user makes it under.
+  // strace stops the run at its first look at the second file, while
+  // another process makes the work file, and lets it go on.
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  const struct {
+    const char* name;
+    bool locked;
+    const char* report;
+  } cases[] = {{"temp.dat", false, "File already exists"},
+               {"TEMP.DAT", false, "File already exists"},
+               {"temp.dat", true, "Permission denied"}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.name) + (c.locked ? ", locked" : "");
+    TempDir dir;
+    WriteFile(dir / "a.bas", kText);
+    WriteFile(dir / "b.bas", kText);
+    const std::string command =
+        "cd '" + dir.path() + "' && strace -f -qq -o strace.log -P '" + dir.path() +
+        "/b.bas' -e trace=newfstatat " + "-e inject=newfstatat:signal=SIGSTOP:when=1 " +
+        KLOVET_BINARY + " -q a.bas b.bas </dev/null >out.txt 2>err.txt; echo $? >status.txt";
+    std::thread run([&command] { Shell(command); });
+    const pid_t pid = StoppedRun(dir / "strace.log", dir / "status.txt");
+    ASSERT_GT(pid, 0) << what;
+    WriteFile(dir / c.name, "theirs\n");
+    const int held = open((dir / c.name).c_str(), O_RDONLY);
+    if (c.locked) flock(held, LOCK_EX);
+    GoOn(pid, dir / "status.txt");
+    run.join();
+    close(held);
+    EXPECT_EQ(ReadFile(dir / "a.bas"), kFiltered) << what;
+    EXPECT_EQ(ReadFile(dir / "b.bas"), kText) << what;
+    EXPECT_EQ(ReadFile(dir / c.name), "theirs\n") << what;
+    std::vector<std::string> expected = {"a.bak",   "a.bas",   "b.bas",      c.name,
+                                         "err.txt", "out.txt", "status.txt", "strace.log"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path()), expected) << what;
+    EXPECT_EQ(ReadFile(dir / "err.txt"), std::string("klovet: b.bas: ") + c.report + "\n") << what;
+  }
+}
+
 TEST(WorkFile, NoMoveOfAnotherProcessMakesTheSwapLoseOrMisplaceAFile) {
   // strace stops the run at each call of its swap in turn, on each way of
   // the swap (names exchanged, no backup, names that cannot be exchanged);
