@@ -251,6 +251,7 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
   if (over_cap_.count({info.st_dev, info.st_ino}) != 0 &&
       Letters(upper) <= kMostProbedLettersOverCap)
     return Answer::kProbe;
+  bool probed_enough = false;
   if ((!whole_ || !same) && info.st_size >= kLargeDirectory &&
       Letters(upper) <= kMostProbedLetters) {
     // Until the spellings tried cost about what a listing does: a run on
@@ -259,11 +260,14 @@ DirectoryListing::Answer DirectoryListing::Holds(int at, const std::string& dir,
     int64_t& tried = probes_[{info.st_dev, info.st_ino}];
     tried += int64_t{1} << Letters(upper);
     if (tried < info.st_size / kDirectoryBytesPerProbe) return Answer::kProbe;
+    probed_enough = true;
   }
   if (!whole_ || !same) {
     if (looks_.size() > kDirectoriesCounted) looks_.clear();
     if (probes_.size() > kDirectoriesCounted) probes_.clear();
-    if (++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing && info.st_size < kHugeDirectory)
+    // A directory whose spellings cost a listing's worth is listed at once.
+    if (!probed_enough && ++looks_[{info.st_dev, info.st_ino}] < kLooksBeforeListing &&
+        info.st_size < kHugeDirectory)
       return FromSnapshot(at, dir, info, upper);
     snapped_ = false;
     snapshot_.Clear();

@@ -66,18 +66,13 @@ Match ProbeSpellings(int at, const std::string& listed, const std::string& upper
 }
 
 // The entry of listed (a path from the directory open as `at`) spelt as
-// component is, in upper case or in lower case, tried in that order.
-Match FindExactSpelling(int at, const std::string& listed, const std::string& component) {
-  const std::string upper = DosUpper(component), lower = DosLower(component);
-  for (const std::string* spelling : {&component, &upper, &lower}) {
-    if (spelling != &component && *spelling == component) continue;
-    if (spelling == &lower && lower == upper) continue;
-    struct stat exact;
-    if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
-      return {*spelling, 0};
-    if (errno != ENOENT) return {"", errno};
-  }
-  return {"", ENOENT};
+// component is in lower case, where that differs from it.
+Match FindLowerSpelling(int at, const std::string& listed, const std::string& component) {
+  const std::string lower = DosLower(component);
+  struct stat exact;
+  if (lower == component || lower == DosUpper(component)) return {"", ENOENT};
+  if (fstatat(at, Join(listed, lower).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0) return {lower, 0};
+  return {"", errno == ENAMETOOLONG ? ENAMETOOLONG : ENOENT};
 }
 
 // The entry of dir (a path taken from the directory open as `at`, "" for
@@ -86,9 +81,11 @@ Match FindExactSpelling(int at, const std::string& listed, const std::string& co
 // match in byte order. The listing kept of the directory, where one is
 // kept, answers a look for a name it lacks once neither spelling is there,
 // so a name that is there never needs the listing; in a huge directory a
-// name of few letters is looked for in each of its spellings instead.
+// name of few letters is looked for in each of its spellings instead. Only
+// the spellings as given, in upper and in lower case are looked for with
+// Spellings::kExact, where the listing does not answer.
 Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::string& dir,
-                      const std::string& component) {
+                      const std::string& component, Spellings spellings) {
   const std::string listed = dir.empty() ? "." : dir;
   const std::string wanted = DosUpper(component);
   // While one check of the directory is trusted, a name its kept names lack
@@ -104,6 +101,7 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
       return {*spelling, 0};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
+  if (spellings == Spellings::kExact) return FindLowerSpelling(at, listed, component);
   if (kept) {
     switch (kept->Holds(at, listed, wanted)) {
       case DirectoryListing::Answer::kAbsent:
@@ -236,9 +234,7 @@ HostName DosNames::ResolveIn(int dir_fd, const std::string& dir_path, const std:
 
 HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& component,
                              Spellings spellings) {
-  const Match match = spellings == Spellings::kExact
-                          ? FindExactSpelling(at, dir.empty() ? "." : dir, component)
-                          : FindInDirectory(listing_, at, dir, component);
+  const Match match = FindInDirectory(listing_, at, dir, component, spellings);
   if (match.error == ENOENT) return {"", false, 0};
   return {match.name, match.error == 0, match.error};
 }

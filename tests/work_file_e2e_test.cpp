@@ -632,9 +632,9 @@ TEST(WorkFile, AWorkFileMadeBetweenABatchsFilesIsFound) {
     const char* name;
     bool locked;
     const char* report;
-  } cases[] = {{"temp.dat", false, "File already exists"},
-               {"TEMP.DAT", false, "File already exists"},
-               {"temp.dat", true, "Permission denied"}};
+  } cases[] = {{"temp.dat", false, "File already exists (temp.dat is in the way)"},
+               {"TEMP.DAT", false, "File already exists (TEMP.DAT is in the way)"},
+               {"temp.dat", true, "Permission denied (another run is writing temp.dat)"}};
   for (const auto& c : cases) {
     const std::string what = std::string(c.name) + (c.locked ? ", locked" : "");
     TempDir dir;
