@@ -67,8 +67,9 @@ void FileAttributes(DosMachine& machine, dosproc::Registers& r) {
   if (IsDeviceFailure(host.error)) FailHost(host.error, HostStep::kOther);
   if (host.error != 0) return SetError(r, AttributesError(host.error));
   if (!host.exists) return SetError(r, kDosFileNotFound);
-  uint16_t attributes = 0;
-  if (const int error = HostAttributes(host.path, attributes)) {
+  // The look that found the entry may have told its attributes already.
+  uint16_t attributes = static_cast<uint16_t>(host.attributes);
+  if (const int error = host.attributes >= 0 ? 0 : HostAttributes(host.path, attributes)) {
     if (IsDeviceFailure(error)) FailHost(error, HostStep::kOther);
     return SetError(r, kDosFileNotFound);
   }

@@ -7,15 +7,9 @@
 
 #include "dos/dos_services.h"
 #include "files/file_probe.h"
+#include "names/entry_attributes-posix.h"
 
 namespace platform {
-namespace {
-
-constexpr uint16_t kAttributeReadOnly = 0x01;
-constexpr uint16_t kAttributeDirectory = 0x10;
-constexpr uint16_t kAttributeArchive = 0x20;
-
-}  // namespace
 
 // A character device on a terminal is the console.
 HandleKind ProbeHandle(int fd) {
@@ -29,8 +23,7 @@ HandleKind ProbeHandle(int fd) {
 int HostAttributes(const std::string& path, uint16_t& attributes) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return errno;
-  attributes = S_ISDIR(info.st_mode) ? kAttributeDirectory : kAttributeArchive;
-  if ((info.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+  attributes = DosAttributesOf(info.st_mode);
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "host/failure.h"
 #include "names/dos_name_host.h"
 #include "names/drive_letter.h"
+#include "names/entry_attributes-posix.h"
 
 namespace platform {
 namespace {
@@ -38,7 +39,8 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 struct Match {
   std::string name;
-  int error;  // 0 found, ENOENT none, else why the directory could not be read
+  int error;            // 0 found, ENOENT none, else why the directory could not be read
+  int attributes = -1;  // the DOS attribute bits a look at the entry itself gave
 };
 
 // The first spelling of upper that differs from it in the case of its
@@ -98,7 +100,7 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
     if (spelling == &wanted && wanted == component) break;
     struct stat exact;
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
-      return {*spelling, 0};
+      return {*spelling, 0, S_ISLNK(exact.st_mode) ? -1 : DosAttributesOf(exact.st_mode)};
     if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
   if (spellings == Spellings::kExact) return FindLowerSpelling(at, listed, component);
@@ -236,7 +238,7 @@ HostName DosNames::FindEntry(int at, const std::string& dir, const std::string& 
                              Spellings spellings) {
   const Match match = FindInDirectory(listing_, at, dir, component, spellings);
   if (match.error == ENOENT) return {"", false, 0};
-  return {match.name, match.error == 0, match.error};
+  return {match.name, match.error == 0, match.error, match.attributes};
 }
 
 void DosNames::KeepListings(bool keep) {

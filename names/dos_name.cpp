@@ -67,7 +67,7 @@ HostName DosNames::Resolve(const std::string& dos_name) {
     // A directory on the way must exist; only the last component may be new.
     if (!last && !found.exists) return {"", false, MissingDirectoryError()};
     path = JoinHostPath(path, found.path);
-    if (last) return {path, found.exists, 0};
+    if (last) return {path, found.exists, 0, found.attributes};
   }
   // A name that ends with a separator names the directory itself.
   const std::string directory = path.empty() ? std::string(".") : path;

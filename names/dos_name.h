@@ -19,6 +19,9 @@ struct HostName {
   std::string path;  // the host path to hand to the system
   bool exists;       // the last component names an existing entry
   int error;         // 0, or the errno that stands for why the name has no host path
+  // The entry's DOS attribute bits where the look that found it learnt them
+  // (not through a symbolic link), else -1.
+  int attributes = -1;
 };
 
 // How many host names DosNames keeps from the names it met; the oldest are

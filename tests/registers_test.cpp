@@ -1,6 +1,8 @@
 #include "dosproc/registers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <functional>
@@ -160,6 +162,34 @@ TEST(SegmentBytes, HoldsBytesForARequest) {
   EXPECT_EQ(out.cx & 0x10, 0x10);  // a directory
   name.Write("Q:");
   EXPECT_EQ(name.ReadAsciiz(), "Q:" + dir.path().substr(2));
+}
+
+// The attributes of a name are the entry's own, or its target's through a
+// symbolic link, whichever spelling finds it.
+TEST(CallInterrupt, AnswersAttributesOfTheEntryOrItsTarget) {
+  TempDir dir;
+  WriteFile(dir / "plain.bas", "x");
+  WriteFile(dir / "ro.bas", "x");
+  chmod((dir / "ro.bas").c_str(), 0444);
+  mkdir((dir / "sub").c_str(), 0755);
+  symlink("sub", (dir / "tosub").c_str());
+  symlink("ro.bas", (dir / "toro").c_str());
+  const struct {
+    const char* name;
+    uint16_t attributes;
+  } cases[] = {{"plain.bas", 0x20}, {"PLAIN.BAS", 0x20}, {"Plain.Bas", 0x20}, {"ro.bas", 0x21},
+               {"sub", 0x10},       {"tosub", 0x10},     {"TOSUB", 0x10},     {"toro", 0x21}};
+  for (const auto& c : cases) {
+    SegmentBytes name(dir.path() + "/" + c.name + '\0');
+    Registers in{}, out{};
+    in.ax = 0x4300;
+    in.ds = name.segment();
+    in.dx = name.offset();
+    int16_t number = 0x21;
+    CallInterrupt(number, in, out);
+    EXPECT_EQ(out.flags & 1, 0) << c.name;
+    EXPECT_EQ(out.cx, c.attributes) << c.name;
+  }
 }
 
 // The procedures that may throw, and what; the others answer a floppy drive
