@@ -103,7 +103,6 @@ set(KLOVET_STRIP_SOURCES
     strip/line_reader.cpp
     strip/number_forms.cpp
     strip/options.cpp
-    strip/piece_workers.cpp
     strip/plain_lines.cpp
     strip/read_only_run.cpp
     strip/run.cpp

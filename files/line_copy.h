@@ -1,5 +1,4 @@
-// The copy of a run of input lines into an output buffer, shared by the
-// text channel and the filter's pieces.
+// The copy of a run of input lines into a text channel's output buffer.
 #pragma once
 
 #include <cstddef>

@@ -28,7 +28,6 @@
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
-#include "strip/piece_workers.h"
 #include "support/reference_text.h"
 #include "support/require.h"
 #include "support/temp_tree.h"
@@ -108,9 +107,8 @@ void FilterLineByLine(platform::ChannelTable& channels, Stripped& result, strip:
 }
 
 // Strips the file `from` into `to` through the program's channels, line by
-// line or by the tool's loop on the helpers of pieces.
-Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMode mode,
-               strip::PieceWorkers* pieces = nullptr) {
+// line or by the tool's loop.
+Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMode mode) {
   Stripped result;
   platform::DosNames names;
   platform::ChannelTable channels(names);
@@ -126,9 +124,7 @@ Stripped Strip(const char* from, const char* to, bool by_lines, strip::CommentMo
     } else {
       strip::LineReader reader(channels.Input(kInput));
       NoteProgress progress;
-      strip::PieceWorkers serial;
-      result.counts = strip::FilterLines(reader, channels.Output(kWork), progress, mode,
-                                         pieces ? *pieces : serial);
+      result.counts = strip::FilterLines(reader, channels.Output(kWork), progress, mode);
     }
     channels.CloseAll();
   } catch (const platform::Failure& failure) {
@@ -253,14 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(fast.failure == first.failure, "the tool's loop fails where the lines do");
     const std::string output = fuzz::ReadWholeFile("out.bas");
     Require(fuzz::ReadWholeFile("fast.bas") == output, "the tool's loop writes the same bytes");
-    // In pieces of a few lines each, on helper threads.
-    unlink("pieces.bas");
-    static strip::PieceWorkers pieces(3, 1, 40);
-    const Stripped in_pieces = Strip("IN.BAS", "PIECES.BAS", false, mode, &pieces);
-    Require(in_pieces.failure == first.failure && in_pieces.counts.dropped == fast.counts.dropped &&
-                in_pieces.counts.cut == fast.counts.cut &&
-                fuzz::ReadWholeFile("pieces.bas") == output,
-            "the loop in pieces writes and counts what the loop does");
     if (first.failure != platform::FailureNumber::kNone) return 0;
     Require(fast.counts.dropped == first.counts.dropped && fast.counts.cut == first.counts.cut,
             "the tool's loop counts the lines dropped and cut as the lines do");

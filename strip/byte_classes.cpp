@@ -25,13 +25,12 @@ constexpr char Lower(char c) {
   return static_cast<char>(c | kCaseBit);
 }
 
-// Blocks [first, end) byte by byte, with the bytes outside [0, size) as none
-// of the classes; the quoted bytes are left to the caller.
-void ClassifyScalar(const char* data, size_t size, size_t first, size_t end, ByteClasses* into,
-                    bool with_rems) {
-  for (size_t block = first; block < end; ++block) into[block] = ByteClasses{};
+// The blocks of size bytes byte by byte, with the bytes outside [0, size) as
+// none of the classes; the quoted bytes are left to the caller.
+void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool with_rems) {
+  for (size_t block = 0; block < ClassBlocks(size); ++block) into[block] = ByteClasses{};
   auto at = [&](size_t i) { return i < size ? data[i] : '\xff'; };
-  for (size_t i = first * 64; i < std::min(end * 64, size); ++i) {
+  for (size_t i = 0; i < size; ++i) {
     ByteClasses& out = into[i / 64];
     const uint64_t bit = Bit(i);
     const char c = data[i];
@@ -67,16 +66,14 @@ uint64_t PrefixXor(uint64_t x) {
   return x;
 }
 
-// The running parity of the quotes of blocks [from, end), counted from an
-// even number before from; returns all ones when the count is odd.
-uint64_t AddQuoteParity(ByteClasses* into, size_t from, size_t end) {
+// The running parity of the quotes of the first blocks blocks.
+void AddQuoteParity(ByteClasses* into, size_t blocks) {
   uint64_t odd_before = 0;
-  for (size_t block = from; block < end; ++block) {
+  for (size_t block = 0; block < blocks; ++block) {
     const uint64_t x = PrefixXor(into[block].quotes) ^ odd_before;
     into[block].quoted = x;
     odd_before = 0 - (x >> 63);
   }
-  return odd_before;
 }
 
 // The vector paths look one byte around each byte and three ahead, whatever
@@ -201,10 +198,10 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
 }
 
 template <bool kRems>
-uint64_t ClassifySse2(const char* data, size_t first, size_t end, ByteClasses* into) {
+void ClassifySse2(const char* data, size_t blocks, ByteClasses* into) {
   const Splats16 k = MakeSplats16();
   uint64_t odd_before = 0;
-  for (size_t block = first; block < end; ++block) {
+  for (size_t block = 0; block < blocks; ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
     uint64_t quotes = 0;
@@ -216,7 +213,6 @@ uint64_t ClassifySse2(const char* data, size_t first, size_t end, ByteClasses* i
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
   }
-  return odd_before;
 }
 
 [[gnu::target("avx2")]] inline __m256i Load32(const char* p) {
@@ -332,11 +328,11 @@ template <bool kRems>
 }
 
 template <bool kRems>
-[[gnu::target("avx2,pclmul")]] uint64_t ClassifyAvx2(const char* data, size_t first, size_t end,
-                                                     ByteClasses* into) {
+[[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t blocks,
+                                                 ByteClasses* into) {
   const Splats32 k = MakeSplats32();
   uint64_t odd_before = 0;
-  for (size_t block = first; block < end; ++block) {
+  for (size_t block = 0; block < blocks; ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
     const uint64_t low = Classify32<kRems>(p, k, out, 0);
@@ -346,7 +342,6 @@ template <bool kRems>
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
   }
-  return odd_before;
 }
 
 bool HasAvx2() {
@@ -420,10 +415,9 @@ static_assert(ControlsAndSpacesHold());
 // register and stored from there; the neighbours come from loads one byte
 // before and one to three bytes after.
 template <bool kRems>
-[[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] uint64_t ClassifyAvx512(const char* data,
-                                                                              size_t first,
-                                                                              size_t end,
-                                                                              ByteClasses* into) {
+[[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] void ClassifyAvx512(const char* data,
+                                                                          size_t blocks,
+                                                                          ByteClasses* into) {
   const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
                 quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
                 a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), colon = Splat64(kColon),
@@ -433,7 +427,7 @@ template <bool kRems>
   __m128i ones = _mm_set1_epi8(-1);
   asm("" : "+v"(ones));
   uint64_t odd_before = 0;
-  for (size_t block = first; block < end; ++block) {
+  for (size_t block = 0; block < blocks; ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
     const __m512i v = Load64(p), before = Load64(p - 1), after = Load64(p + 1);
@@ -475,7 +469,6 @@ template <bool kRems>
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
   }
-  return odd_before;
 }
 
 bool HasAvx512() {
@@ -497,56 +490,42 @@ ClassifyPath BestClassifyPath() {
 #endif
 }
 
-uint64_t ClassifyPartOn(ClassifyPath path, const char* data, size_t size, size_t first, size_t end,
-                        ByteClasses* into, bool with_rems) {
+namespace {
+
+// Classifies the blocks of size bytes on path, the buffer's edges left for
+// MendEdges.
+void ClassifyBlocks(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
+                    bool with_rems) {
+  const size_t blocks = ClassBlocks(size);
 #ifdef KLOVET_X86_CLASSES
   if (path == ClassifyPath::kAvx512 && !HasAvx512()) path = BestClassifyPath();
   if (path == ClassifyPath::kAvx512)
-    return with_rems ? ClassifyAvx512<true>(data, first, end, into)
-                     : ClassifyAvx512<false>(data, first, end, into);
+    return with_rems ? ClassifyAvx512<true>(data, blocks, into)
+                     : ClassifyAvx512<false>(data, blocks, into);
   if (path == ClassifyPath::kAvx2 && HasAvx2())
-    return with_rems ? ClassifyAvx2<true>(data, first, end, into)
-                     : ClassifyAvx2<false>(data, first, end, into);
+    return with_rems ? ClassifyAvx2<true>(data, blocks, into)
+                     : ClassifyAvx2<false>(data, blocks, into);
   if (path != ClassifyPath::kScalar)
-    return with_rems ? ClassifySse2<true>(data, first, end, into)
-                     : ClassifySse2<false>(data, first, end, into);
+    return with_rems ? ClassifySse2<true>(data, blocks, into)
+                     : ClassifySse2<false>(data, blocks, into);
 #else
   (void)path;
 #endif
-  ClassifyScalar(data, size, first, end, into, with_rems);
-  return AddQuoteParity(into, first, end);
+  ClassifyScalar(data, size, into, with_rems);
+  AddQuoteParity(into, blocks);
 }
 
-uint64_t ClassifyPart(const char* data, size_t size, size_t first, size_t end, ByteClasses* into,
-                      bool with_rems) {
-  return ClassifyPartOn(BestClassifyPath(), data, size, first, end, into, with_rems);
-}
+}  // namespace
 
-void JoinParts(const char* data, size_t size, ByteClasses* into, const size_t* part_ends,
-               const uint64_t* part_parities, size_t parts) {
-  // Each part counted its quotes from an even number: one after an odd
-  // count turns over.
-  uint64_t odd_before = 0;
-  size_t block = 0;
-  for (size_t part = 0; part < parts; ++part) {
-    if (odd_before != 0)
-      for (; block < part_ends[part]; ++block) into[block].quoted = ~into[block].quoted;
-    block = part_ends[part];
-    odd_before ^= part_parities[part];
-  }
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
+                bool with_rems) {
+  ClassifyBlocks(path, data, size, into, with_rems);
   if (size == 0) return;
   MendEdges(data, size, into);
   // The last block's quotes lost the bytes past size.
   const size_t last = (size - 1) / 64;
   const uint64_t odd_at_last = last > 0 ? 0 - (into[last - 1].quoted >> 63) : 0;
   into[last].quoted = PrefixXor(into[last].quotes) ^ odd_at_last;
-}
-
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
-                bool with_rems) {
-  const size_t end = ClassBlocks(size);
-  const uint64_t parity = ClassifyPartOn(path, data, size, 0, end, into, with_rems);
-  JoinParts(data, size, into, &end, &parity, 1);
 }
 
 void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems) {

@@ -46,21 +46,6 @@ void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems);
 // best one it has.
 void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
                 bool with_rems);
-// Classifies blocks [first, end) of the size bytes at data into the same
-// blocks at into, the quoted bytes counted from an even number of quotes
-// before block first, and the buffer's edges left for JoinParts. Parts of one
-// buffer may be classified at once. Returns all ones when the part holds an
-// odd number of quotes, else 0.
-uint64_t ClassifyPart(const char* data, size_t size, size_t first, size_t end, ByteClasses* into,
-                      bool with_rems);
-// The same on a chosen path.
-uint64_t ClassifyPartOn(ClassifyPath path, const char* data, size_t size, size_t first, size_t end,
-                        ByteClasses* into, bool with_rems);
-// Makes the parts of a buffer one classification, as Classify gives: the
-// parts in order, part i ending at block part_ends[i] (the last at
-// ClassBlocks(size)) with the parity part_parities[i] ClassifyPart returned.
-void JoinParts(const char* data, size_t size, ByteClasses* into, const size_t* part_ends,
-               const uint64_t* part_parities, size_t parts);
 // The path Classify takes on this processor.
 ClassifyPath BestClassifyPath();
 

@@ -7,14 +7,12 @@
 #include "files/channels.h"
 #include "strip/comment_filter.h"
 #include "strip/line_reader.h"
-#include "strip/piece_workers.h"
 #include "strip/plain_lines.h"
 
 namespace strip {
 
 // Reads every line of reader through the filter for mode into out, each with
-// the end the reader gives it, a large buffer's lines in pieces at once on
-// the helpers of pieces. progress gets
+// the end the reader gives it. progress gets
 // Read(consumed) after each line or run of lines read, with the bytes consumed
 // so far, and Dropped(ordinal) for a line counted as a removed comment line;
 // within a run of lines only the last ordinal is given, before the Read, and
@@ -23,12 +21,12 @@ namespace strip {
 // Throws what the reader and the writes throw.
 template <class Progress>
 LineCounts FilterLines(LineReader& reader, platform::TextOutput& out, Progress& progress,
-                       CommentMode mode, PieceWorkers& pieces) {
+                       CommentMode mode = CommentMode::kMarked) {
   int64_t rem_count = 1;
   int64_t cut = 0;
   while (!reader.AtEnd()) {
     const SettledLines settled =
-        pieces.Filter(reader.Classified(mode == CommentMode::kAll, pieces), out, mode);
+        FilterPlainLines(reader.Classified(mode == CommentMode::kAll), out, mode);
     if (settled.taken > 0) {
       reader.TakeLines(settled.taken);
       rem_count += settled.dropped;
@@ -51,14 +49,6 @@ LineCounts FilterLines(LineReader& reader, platform::TextOutput& out, Progress& 
     cut += filtered.verdict == Verdict::kCut;
   }
   return {rem_count - 1, cut};
-}
-
-// The same, all on the caller's thread.
-template <class Progress>
-LineCounts FilterLines(LineReader& reader, platform::TextOutput& out, Progress& progress,
-                       CommentMode mode = CommentMode::kMarked) {
-  PieceWorkers none;
-  return FilterLines(reader, out, progress, mode, none);
 }
 
 }  // namespace strip

@@ -18,8 +18,6 @@
 
 namespace strip {
 
-class PieceWorkers;
-
 // The longest line held whole; a longer one is failure kOutOfStringSpace,
 // whose cause names the line ("line 3 is longer than 32,767 bytes"); text
 // after the end mark names the mark's line ("a Ctrl-Z in line 2").
@@ -52,9 +50,8 @@ class LineReader {
 
   // Returns the buffered bytes from the next line on, with their classes (the
   // REM mask with with_rems, the same on every call); the buffer is
-  // classified once after each read, in pieces on the helpers of pieces.
-  // Refills when nothing is buffered.
-  ClassifiedBytes Classified(bool with_rems, PieceWorkers& pieces);
+  // classified once after each read. Refills when nothing is buffered.
+  ClassifiedBytes Classified(bool with_rems);
   // Consumes count bytes of whole lines out of the buffered bytes, each
   // ending with CR LF or LF.
   void TakeLines(size_t count);

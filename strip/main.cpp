@@ -25,7 +25,6 @@
 #include "strip/file_argument.h"
 #include "strip/file_list.h"
 #include "strip/options.h"
-#include "strip/piece_workers.h"
 #include "strip/read_only_run.h"
 #include "strip/run.h"
 #include "strip/status_display.h"
@@ -97,7 +96,7 @@ strip::FileOutcome TellDirectory(strip::FileOutcome outcome, bool recursive) {
 // failure, and memory running out anywhere, is reported with the location
 // of the step the run was at. Returns what the run came to.
 strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& channels,
-                          strip::PieceWorkers& pieces, const std::string& argument,
+                          const std::string& argument,
                           strip::CommentMode mode, strip::BackupChoice backup,
                           const std::string& backup_suffix) {
   platform::Screen screen;
@@ -108,7 +107,7 @@ strip::FileOutcome RunOne(platform::Terminal& terminal, platform::ChannelTable& 
   platform::Failure failure(platform::FailureNumber::kNone, 0);
   try {
     const int status =
-        strip::Run(display, channels, pieces, state, argument, mode, backup, backup_suffix);
+        strip::Run(display, channels, state, argument, mode, backup, backup_suffix);
     display.Finish();
     outcome.result =
         status == strip::kCompleted ? strip::FileResult::kStripped : strip::FileResult::kNotFound;
@@ -171,7 +170,6 @@ struct ReadOnlyBatch {
   const strip::CommandLine& line;
   const std::vector<strip::FileArgument>& files;
   platform::ChannelTable& channels;
-  strip::PieceWorkers& pieces;
   strip::CommentMode mode;
   strip::BatchReport& report;
   // Reports a file's outcome.
@@ -189,7 +187,7 @@ int StripAllToOutput(ReadOnlyBatch& batch) {
   int status = strip::kCompleted;
   for (const strip::FileArgument& file : batch.files) {
     const ReadOnlyOutcome read_only = RunReadOnly(file.name, [&] {
-      return strip::StripToOutput(channels, batch.pieces, file.name, file.standard_input,
+      return strip::StripToOutput(channels, file.name, file.standard_input,
                                   batch.mode);
     });
     if (output.write_error() != 0) return WriteError(output.write_error());
@@ -221,7 +219,7 @@ int CheckAll(ReadOnlyBatch& batch) {
   int status = strip::kCompleted;
   for (const strip::FileArgument& file : batch.files) {
     const ReadOnlyOutcome read_only = RunReadOnly(file.name, [&] {
-      return strip::CheckFile(batch.channels, batch.pieces, file.name, batch.mode);
+      return strip::CheckFile(batch.channels, file.name, batch.mode);
     });
     if (read_only.changes) Print(stdout, file.name + "\n");
     status = CheckStatus(status, read_only);
@@ -278,12 +276,9 @@ int RunAll(const strip::CommandLine& line) {
   }
   const strip::CommentMode mode = line.all ? strip::CommentMode::kAll : strip::CommentMode::kMarked;
   const std::vector<strip::FileArgument> files = strip::FilesOfCommandLine(machine.names(), line);
-  // A large file's lines are filtered in pieces at once on the processors
-  // beside this thread and the text channels' two helpers.
-  strip::PieceWorkers pieces(strip::PieceWorkers::HelpersFor(platform::UsableProcessors()));
   strip::BatchReport report(terminal, line.verbose, files.size());
   if (!strip::InPlace(line.delivery)) {
-    ReadOnlyBatch batch{line, files, channels, pieces, mode, report};
+    ReadOnlyBatch batch{line, files, channels, mode, report};
     const int status = line.delivery == strip::Delivery::kStdout  ? StripAllToOutput(batch)
                        : line.delivery == strip::Delivery::kCheck ? CheckAll(batch)
                                                                   : DiffAll(batch);
@@ -301,7 +296,7 @@ int RunAll(const strip::CommandLine& line) {
       return strip::kInterrupted;
     }
     const strip::FileOutcome outcome = TellDirectory(
-        RunOne(terminal, channels, pieces, files[index].name, mode, backup, line.backup_suffix),
+        RunOne(terminal, channels, files[index].name, mode, backup, line.backup_suffix),
         line.recursive);
     if (outcome.result != strip::FileResult::kStripped) status = strip::kNotCompleted;
     reported = reported || outcome.result == strip::FileResult::kFailed ||

@@ -586,12 +586,6 @@ KLOVET_CLONES_FOR_X86_64_V3 SettledLines FilterPlainLines(const ClassifiedBytes&
   return FilterIn<CommentMode::kMarked>(bytes, out);
 }
 
-KLOVET_CLONES_FOR_X86_64_V3 SettledLines FilterPlainLines(const ClassifiedBytes& bytes,
-                                                          PieceText& out, CommentMode mode) {
-  if (mode == CommentMode::kAll) return FilterIn<CommentMode::kAll>(bytes, out);
-  return FilterIn<CommentMode::kMarked>(bytes, out);
-}
-
 size_t NextLineStart(const ClassifiedBytes& bytes, size_t at) {
   const size_t end = BufferClasses(bytes).Next(kEnds, at);
   return end == bytes.size ? end : end + 1;

@@ -11,7 +11,6 @@
 #include "files/channels.h"
 #include "strip/byte_classes.h"
 #include "strip/comment_filter.h"
-#include "strip/piece_text.h"
 
 namespace strip {
 
@@ -58,8 +57,6 @@ size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size
 // Throws what the write throws.
 SettledLines FilterPlainLines(const ClassifiedBytes& bytes, platform::TextOutput& out,
                               CommentMode mode = CommentMode::kMarked);
-// The same into a piece's text of its own.
-SettledLines FilterPlainLines(const ClassifiedBytes& bytes, PieceText& out, CommentMode mode);
 
 // Returns the start of the first line after the first line end at or after
 // at, or size when none ends before size.

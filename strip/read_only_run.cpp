@@ -32,14 +32,13 @@ bool OpenFile(platform::ChannelTable& channels, const std::string& argument) {
 
 // Filters channel kInput onto channel kTextOutput into stripped: the counts
 // and both sizes (standard input's by the bytes read).
-void Filter(platform::ChannelTable& channels, PieceWorkers& pieces, CommentMode mode,
-            Stripped& stripped) {
+void Filter(platform::ChannelTable& channels, CommentMode mode, Stripped& stripped) {
   platform::TextOutput& output = channels.Output(kTextOutput);
   const int64_t written_before = output.written();
   LineReader reader(channels.Input(kInput));
   NoProgress progress;
   FileCounts& counts = stripped.counts;
-  counts.lines = FilterLines(reader, output, progress, mode, pieces);
+  counts.lines = FilterLines(reader, output, progress, mode);
   counts.size_before = std::max(channels.Input(kInput).Status().size, reader.consumed());
   counts.size_after = output.written() - written_before;
 }
@@ -101,8 +100,8 @@ Stripped DiffFile(platform::ChannelTable& channels, const std::string& argument,
   return stripped;
 }
 
-Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
-                       const std::string& argument, bool standard_input, CommentMode mode) {
+Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argument,
+                       bool standard_input, CommentMode mode) {
   // The batch's output stays open.
   const platform::ChannelsClosedOnFailure closed(channels, {kInput});
   Stripped stripped;
@@ -112,20 +111,20 @@ Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
     return stripped;
   stripped.found = true;
   RefuseSavedFormat(channels.Input(kInput).Peek());
-  Filter(channels, pieces, mode, stripped);
+  Filter(channels, mode, stripped);
   channels.Close(kInput);
   return stripped;
 }
 
-Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
-                   const std::string& argument, CommentMode mode) {
+Stripped CheckFile(platform::ChannelTable& channels, const std::string& argument,
+                   CommentMode mode) {
   const platform::ChannelsClosedOnFailure closed(channels, {kTextOutput, kInput});
   Stripped stripped;
   if (!OpenFile(channels, argument)) return stripped;
   stripped.found = true;
   RefuseSavedFormat(channels.Input(kInput).Peek());
   channels.AttachComparison(kTextOutput, channels.Input(kInput).fd());
-  Filter(channels, pieces, mode, stripped);
+  Filter(channels, mode, stripped);
   stripped.changes = !channels.Output(kTextOutput).MatchesCompared();
   channels.Close(kTextOutput);
   channels.Close(kInput);

@@ -16,8 +16,6 @@ class ChannelTable;
 
 namespace strip {
 
-class PieceWorkers;
-
 // The channel the stripped text goes to: standard output, attached by the
 // entry once for the whole batch (ChannelTable::AttachStandardOutput).
 using platform::ChannelNumber::kTextOutput;
@@ -33,8 +31,8 @@ struct Stripped {
 // onto channel kTextOutput, which stays open. Returns what it found. Throws
 // platform::Failure for a failure of the file (its channel is closed then)
 // or of the output; what was written before stays written.
-Stripped StripToOutput(platform::ChannelTable& channels, PieceWorkers& pieces,
-                       const std::string& argument, bool standard_input, CommentMode mode);
+Stripped StripToOutput(platform::ChannelTable& channels, const std::string& argument,
+                       bool standard_input, CommentMode mode);
 
 // Strips the file named by argument into a unified diff of its bytes and
 // the stripped text under the name argument, "" when they are equal, and
@@ -46,7 +44,6 @@ Stripped DiffFile(platform::ChannelTable& channels, const std::string& argument,
 // Strips the file named by argument into nothing, comparing the text with
 // the file's bytes, and returns what it found. Throws platform::Failure for
 // a failure of the file; every channel it opened is closed then.
-Stripped CheckFile(platform::ChannelTable& channels, PieceWorkers& pieces,
-                   const std::string& argument, CommentMode mode);
+Stripped CheckFile(platform::ChannelTable& channels, const std::string& argument, CommentMode mode);
 
 }  // namespace strip

@@ -40,11 +40,11 @@ struct ScreenProgress {
 
 // Reads every line of channel kInput through the filter into kWork; returns
 // the lines dropped and cut.
-LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels,
-                      PieceWorkers& pieces, int64_t file_size, CommentMode mode) {
+LineCounts FilterFile(StatusDisplay& display, platform::ChannelTable& channels, int64_t file_size,
+                      CommentMode mode) {
   LineReader reader(channels.Input(kInput));
   ScreenProgress progress{display, file_size};
-  const LineCounts counts = FilterLines(reader, channels.Output(kWork), progress, mode, pieces);
+  const LineCounts counts = FilterLines(reader, channels.Output(kWork), progress, mode);
   // A refused write of a whole buffer fails the filter step, as it would
   // have without the helper thread.
   channels.Output(kWork).AwaitWrites();
@@ -67,8 +67,8 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
 
 }  // namespace
 
-int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
-        RunState& state, const std::string& argument, CommentMode mode, BackupChoice backup,
+int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
+        const std::string& argument, CommentMode mode, BackupChoice backup,
         const std::string& backup_suffix) {
   state = RunState{};
   // The argument is the name whole, every byte as typed; the screen shows
@@ -124,7 +124,7 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& 
   display.DrawStatusRow(file_size);
   state.counts.size_before = file_size;
   state.step = kStepFilter;
-  state.counts.lines = FilterFile(display, channels, pieces, file_size, mode);
+  state.counts.lines = FilterFile(display, channels, file_size, mode);
   state.step = kStepCloseFiles;
   if (backup == BackupChoice::kNoBackup && channels.Output(kWork).MatchesCompared()) {
     state.counts.size_after = file_size;

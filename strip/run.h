@@ -13,7 +13,6 @@ class ChannelTable;
 
 namespace strip {
 
-class PieceWorkers;
 class StatusDisplay;
 
 // Exit statuses.
@@ -44,14 +43,14 @@ enum class BackupChoice {
 };
 
 // Runs on the file named by one command-line argument with the display, the
-// program's channels and the filter's helpers, taking comments by mode, and returns the exit
+// program's channels, taking comments by mode, and returns the exit
 // status (a name of blanks only is not found). Keeps the step it is at, the
 // counts and the sizes in state; throws platform::Failure for a failure that
 // ends the run.
 // With a backup_suffix, the backup is the argument's last component as typed
 // followed by it, not the DOS backup name.
-int Run(StatusDisplay& display, platform::ChannelTable& channels, PieceWorkers& pieces,
-        RunState& state, const std::string& argument, CommentMode mode = CommentMode::kMarked,
+int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
+        const std::string& argument, CommentMode mode = CommentMode::kMarked,
         BackupChoice backup = BackupChoice::kBackup, const std::string& backup_suffix = "");
 
 }  // namespace strip

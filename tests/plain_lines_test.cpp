@@ -15,7 +15,6 @@
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
-#include "strip/piece_workers.h"
 #include "support/temp_dir.h"
 
 namespace strip {
@@ -313,7 +312,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
       "  REM x\n", "X: REM y\n", "20 REM z\n", "30 '\n"};
   constexpr unsigned kKinds = std::size(kinds);
   // With the unusual lines (NUL, a lone CR) and without, which leave the
-  // loop for the line rule, and so cut the pieces of a buffer short.
+  // loop for the line rule.
   for (const bool unusual : {true, false}) {
     std::string text;
     int64_t marked_dropped = 0;  // by the default rule
@@ -328,10 +327,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     }
     TempDir dir;
     WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
-    // All on this thread, on helpers in the pieces a run makes, and in many
-    // small pieces.
-    PieceWorkers serial, helpers(3), small_pieces(3, 1, 700);
-    for (PieceWorkers* pieces : {&serial, &helpers, &small_pieces}) {
+    {
       for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
         int64_t dropped = 0, cut = 0;
         const std::string expected = LineByLine(text, mode, dropped, cut);
@@ -345,8 +341,7 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
         channels.AttachOutput(kWork, out.fd());
         LineReader reader(channels.Input(kInput));
         CountProgress progress;
-        const LineCounts counts =
-            FilterLines(reader, channels.Output(kWork), progress, mode, *pieces);
+        const LineCounts counts = FilterLines(reader, channels.Output(kWork), progress, mode);
         channels.CloseAll();
         EXPECT_TRUE(ReadFile(dir / "out") == expected) << unusual;
         if (mode == CommentMode::kMarked) {
