@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "host/helper_thread.h"
 #include "host/write_all.h"
@@ -14,7 +13,7 @@ namespace platform {
 IoWorker::~IoWorker() {
   {
     const std::lock_guard lock(mutex_);
-    stopping_.store(true, std::memory_order_release);
+    stopping_ = true;
   }
   queued_.notify_one();
   if (thread_.joinable()) thread_.join();
@@ -45,11 +44,6 @@ void DoWith(IoWorker::Job& job, bool helper) {
   }
 }
 
-// How long a thread polls before it sleeps: long enough to see a job that
-// is nearly done, or the next one handed over right away, without a sleep
-// and a wake; short beside the time between pieces.
-constexpr auto kPollFor = std::chrono::microseconds(20);
-
 }  // namespace
 
 void IoWorker::Do(Job& job) {
@@ -69,44 +63,32 @@ bool IoWorker::Submit(Job& job) {
   if (!Start()) return false;
   {
     const std::lock_guard lock(mutex_);
-    std::atomic_ref(job.finished).store(false, std::memory_order_relaxed);
+    job.finished = false;
     job.next = nullptr;
     (last_ == nullptr ? first_ : last_->next) = &job;
     last_ = &job;
-    queued_count_.fetch_add(1, std::memory_order_release);
   }
   queued_.notify_one();
   return true;
 }
 
 void IoWorker::Wait(Job& job) {
-  auto finished = [&job] { return std::atomic_ref(job.finished).load(std::memory_order_acquire); };
-  if (PollFor(kPollFor, finished)) return;
   std::unique_lock lock(mutex_);
-  finished_.wait(lock, finished);
+  finished_.wait(lock, [&job] { return job.finished; });
 }
 
 void IoWorker::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (first_ == nullptr && !stopping_) {
-      lock.unlock();
-      PollFor(kPollFor, [this] {
-        return queued_count_.load(std::memory_order_acquire) != 0 ||
-               stopping_.load(std::memory_order_acquire);
-      });
-      lock.lock();
-      queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });
-    }
+    queued_.wait(lock, [this] { return first_ != nullptr || stopping_; });
     if (first_ == nullptr) return;
     Job& job = *first_;
     first_ = job.next;
     if (first_ == nullptr) last_ = nullptr;
-    queued_count_.fetch_sub(1, std::memory_order_relaxed);
     lock.unlock();
     DoWith(job, true);
     lock.lock();
-    std::atomic_ref(job.finished).store(true, std::memory_order_release);
+    job.finished = true;
     finished_.notify_all();
   }
 }

@@ -5,7 +5,6 @@
 // injected into it) tells its calls from the caller's reads and writes.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -45,8 +44,7 @@ class IoWorker {
 
    private:
     friend class IoWorker;
-    // Read and written only through std::atomic_ref: a waiter polls it
-    // without the lock.
+    // Read and written under the worker's lock.
     bool finished = true;
     Job* next = nullptr;
   };
@@ -65,8 +63,7 @@ class IoWorker {
   // only take turns with the caller).
   bool Submit(Job& job);
   // Waits until the helper thread has done job (at once when it was never
-  // submitted): polls for a short while first, as the job is usually done
-  // or nearly so, then sleeps.
+  // submitted), asleep on a condition variable.
   void Wait(Job& job);
   // Does job on the calling thread: one read (again after a signal), or a
   // write of all its bytes through WriteAll.
@@ -79,11 +76,8 @@ class IoWorker {
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable finished_;
-  // Jobs handed over and not yet taken: the helper thread polls it for a
-  // short while after each job before it sleeps.
-  std::atomic<int> queued_count_{0};
-  // Set under the lock; the polling thread reads it without.
-  std::atomic<bool> stopping_{false};
+  // Set under the lock: the thread ends once the jobs queued are done.
+  bool stopping_ = false;
   Job* first_ = nullptr;
   Job* last_ = nullptr;
   bool unavailable_ = false;

@@ -2,7 +2,6 @@
 // and a start that leaves every signal with the caller's thread.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -16,21 +15,5 @@ int UsableProcessors();
 // was, when no thread can be started or the host does all work on the
 // caller's thread.
 bool StartHelperThread(std::thread& thread, std::function<void()> body);
-
-// Polls done() until it holds (true) or limit has passed (false), with a
-// pause between polls.
-template <typename Done>
-bool PollFor(std::chrono::microseconds limit, Done done) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    for (int i = 0; i < 32; ++i) {
-      if (done()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    if (std::chrono::steady_clock::now() >= until) return done();
-  }
-}
 
 }  // namespace platform
