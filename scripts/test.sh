@@ -28,6 +28,18 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKLOVET_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
 
+# A ThreadSanitizer build and an AddressSanitizer with UndefinedBehaviorSanitizer
+# build, each with its own klovet: the filter's and the channels' unit tests
+# and the runs on a large input of every kind of line. A report fails the run.
+sanitized_tests='LargeMixed|PlainLines|ByteClasses|LineReader|ChannelPieces|ReadAheadWriteBehind'
+for sanitizer in thread address,undefined; do
+  dir=build-${sanitizer%%,*}
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLOVET_TESTS=ON \
+    -DKLOVET_SANITIZE="$sanitizer"
+  cmake --build "$dir" -j"$(nproc)" --target klovet klovet_tests
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" -R "$sanitized_tests"
+done
+
 # The Windows build, cross-built with MinGW-w64; its tests run under wine.
 cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DKLOVET_TESTS=ON

@@ -8,10 +8,11 @@
 
 // On x86-64 the loop is built twice, for the baseline and for processors
 // with the x86-64-v3 bit instructions, and the loader picks one (where it
-// can: an ELF loader's indirect functions). A ThreadSanitizer build takes the
-// baseline alone: its resolver would run instrumented code before the
+// can: an ELF loader's indirect functions). A sanitizer build takes the
+// baseline alone: the resolver would run instrumented code before the
 // sanitizer is ready.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__ELF__) && !defined(KLOVET_SANITIZED) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define KLOVET_CLONES_FOR_X86_64_V3 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KLOVET_CLONES_FOR_X86_64_V3
