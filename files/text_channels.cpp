@@ -32,7 +32,7 @@ FailureNumber WriteFailure(int error) {
 }
 
 // Makes spare as large as buffer: false when there is no memory for it.
-bool SpareLike(std::vector<char>& spare, const std::vector<char>& buffer) noexcept {
+bool SpareLike(RawBuffer<char>& spare, const RawBuffer<char>& buffer) noexcept {
   try {
     spare.resize(buffer.size());
   } catch (const std::bad_alloc&) {
@@ -91,7 +91,7 @@ void TextInput::Settle() {
 }
 
 void TextInput::Reset() {
-  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_);
+  RawBuffer<char> buffer = std::move(buffer_), spare = std::move(spare_);
   *this = TextInput();
   buffer_ = std::move(buffer);
   spare_ = std::move(spare);
@@ -226,8 +226,8 @@ void TextOutput::Spill(std::string_view bytes) {
 }
 
 void TextOutput::Reset() {
-  std::vector<char> buffer = std::move(buffer_), spare = std::move(spare_),
-                    compare = std::move(compare_buffer_);
+  RawBuffer<char> buffer = std::move(buffer_), spare = std::move(spare_);
+  std::vector<char> compare = std::move(compare_buffer_);
   *this = TextOutput();
   buffer_ = std::move(buffer);
   spare_ = std::move(spare);

@@ -14,6 +14,7 @@
 #include "files/file_status.h"
 #include "files/io_worker.h"
 #include "files/line_copy.h"
+#include "files/raw_buffer.h"
 #include "host/failure_number.h"
 
 namespace platform {
@@ -70,7 +71,7 @@ class TextInput : public ChannelFile {
   // memory for it.
   bool HaveSpare() noexcept;
 
-  std::vector<char> buffer_;
+  RawBuffer<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   uint64_t fills_ = 0;
@@ -85,7 +86,7 @@ class TextInput : public ChannelFile {
   bool read_whole_ = false;
   // The buffer the helper thread reads into, and its job.
   IoWorker* worker_ = nullptr;
-  std::vector<char> spare_;
+  RawBuffer<char> spare_;
   IoWorker::Job job_;
   bool in_flight_ = false;
 };
@@ -183,11 +184,11 @@ class TextOutput : public ChannelFile {
   // Room a piece of WriteFromInput may need past its size.
   static constexpr size_t kPieceSlack = kLineCopySlack;
 
-  std::vector<char> buffer_;
+  RawBuffer<char> buffer_;
   size_t end_ = 0;
   // The buffer the helper thread writes from, and its job.
   IoWorker* worker_ = nullptr;
-  std::vector<char> spare_;
+  RawBuffer<char> spare_;
   IoWorker::Job job_;
   bool in_flight_ = false;
   // The first refused write: nothing is written after it.

@@ -130,6 +130,7 @@ ClassifiedBytes LineReader::Classified(bool with_rems) {
     // of two blocks need no test at either edge.
     const size_t blocks = ClassBlocks(bytes.size());
     if (classes_.size() < blocks + 2) classes_.resize(blocks + 2);
+    classes_[0] = ByteClasses{};
     Classify(bytes.data(), bytes.size(), classes_.data() + 1, with_rems);
     classes_[blocks + 1] = ByteClasses{};
     long_line_ = FindLongLine(classes_.data() + 1, 0, blocks, after_long_line_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/channels.h"
+#include "files/raw_buffer.h"
 #include "strip/byte_classes.h"
 #include "strip/plain_lines.h"
 
@@ -98,7 +99,7 @@ class LineReader {
   uint64_t controls_ = 0;
   // The classes of the buffer read last, from classified_ on, after a clear
   // block and followed by one.
-  std::vector<ByteClasses> classes_;
+  platform::RawBuffer<ByteClasses> classes_;
   const char* classified_ = nullptr;
   size_t classified_size_ = 0;
   uint64_t classified_fill_ = 0;

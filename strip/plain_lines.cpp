@@ -272,16 +272,20 @@ bool IsNameByte(char c) {
 
 }  // namespace
 
+// Every run of kLongLineBlocks blocks holds one of every so many blocks: only
+// those are looked at first, and the run around one without a line end.
+constexpr size_t kLongLineStride = kLongLineBlocks / 2;
+
 size_t FindLongLine(const ByteClasses* classes, size_t from, size_t blocks, size_t& after) {
-  for (size_t block = from; block < blocks; ++block) {
-    if (classes[block].ends != 0) continue;
-    size_t end = block;
+  for (size_t sample = from; sample < blocks; sample += kLongLineStride) {
+    if (classes[sample].ends != 0) continue;
+    size_t start = sample, end = sample;
+    while (start > from && classes[start - 1].ends == 0) --start;
     while (end < blocks && classes[end].ends == 0) ++end;
-    if (end - block >= kLongLineBlocks) {
+    if (end - start >= kLongLineBlocks) {
       after = end;
-      return block;
+      return start;
     }
-    block = end;
   }
   after = blocks;
   return blocks;

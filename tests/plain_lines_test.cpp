@@ -226,6 +226,25 @@ const BufferCase kBufferCases[] = {
     {"A\n  rem x\n10 REM y\n", "A\n10 '\n", 19, kAll},
 };
 
+TEST(PlainLines, FindLongLineGivesTheFirstLongRunWithoutALineEnd) {
+  // Every block ends a line but those of the runs [start, end).
+  const std::pair<size_t, size_t> runs[] = {{10, 509}, {700, 1200}, {1500, 2600}, {2900, 3000}};
+  std::vector<ByteClasses> classes(3000, ByteClasses{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (const auto& [start, end] : runs)
+    for (size_t block = start; block < end; ++block) classes[block].ends = 0;
+  struct Case {
+    size_t from, found, after;
+  };
+  const Case cases[] = {{0, 700, 1200},     {5, 700, 1200},     {700, 700, 1200},
+                        {701, 1500, 2600},  {1200, 1500, 2600}, {2100, 2100, 2600},
+                        {2101, 3000, 3000}, {2600, 3000, 3000}};
+  for (const Case& c : cases) {
+    size_t after = 0;
+    EXPECT_EQ(FindLongLine(classes.data(), c.from, classes.size(), after), c.found) << c.from;
+    EXPECT_EQ(after, c.after) << c.from;
+  }
+}
+
 TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
   for (const BufferCase& c : kBufferCases) {
     TempDir dir;
