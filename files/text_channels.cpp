@@ -15,14 +15,15 @@
 namespace platform {
 namespace {
 
-// Pieces of a quarter MiB: the input and its classes stay in the
-// processor's cache, and the helper thread is handed a piece to read or write
-// only every hundred microseconds or so.
-constexpr size_t kInputBufferSize = 256 * 1024;
+// Pieces of half a MiB: the input and its classes stay in the processor's
+// cache, and the helper thread, which sleeps between pieces, is woken only
+// every two hundred microseconds or so, so that its wake-up is rarely waited
+// for (a quarter MiB measured 10 % slower).
+constexpr size_t kInputBufferSize = 512 * 1024;
 // Readable bytes around the buffered input, for scans that load whole
 // vectors across its edges.
 constexpr size_t kInputMargin = 128;
-constexpr size_t kOutputBufferSize = 256 * 1024;
+constexpr size_t kOutputBufferSize = 512 * 1024;
 
 using enum FailureNumber;
 

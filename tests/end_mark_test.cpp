@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kRefused = "Input past end of file";
 // The size of the input channel's reads.
-constexpr size_t kReadSize = 256 * 1024;
+constexpr size_t kReadSize = 512 * 1024;
 
 struct Ending {
   const char* what;

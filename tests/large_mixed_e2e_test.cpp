@@ -20,7 +20,7 @@ namespace {
 using strip::CommentMode;
 
 // The size of the text channels' reads.
-constexpr size_t kReadSize = 256 * 1024;
+constexpr size_t kReadSize = 512 * 1024;
 
 const char* const kKinds[] = {"X = 1 ' x\r\n",
                               "  ' c\r\n",

@@ -15,7 +15,7 @@ namespace testing_support {
 namespace {
 
 // The size of the input channel's reads.
-constexpr size_t kReadSize = 256 * 1024;
+constexpr size_t kReadSize = 512 * 1024;
 // The filter step's location in a report.
 const std::string kFilterStep = " in module KLOVET   at address 1A2F:01D8\r\n";
 
@@ -30,12 +30,12 @@ bool HaveStrace() {
   return Shell("strace -qq -o /dev/null true 2>/dev/null") == 0;
 }
 
-// A program of about 2.9 MB: some eleven reads and five full output buffers.
-const std::string kProgram = OwnedBasic("MANY", 40000);
+// A program of about 5.9 MB: some eleven reads and five full output buffers.
+const std::string kProgram = OwnedBasic("MANY", 80000);
 
-// About 400 KB of filtered text: one buffer is written behind, the rest at
+// About 800 KB of filtered text: one buffer is written behind, the rest at
 // the close.
-const std::string kOneBufferOut = OwnedBasic("ONE", 12000);
+const std::string kOneBufferOut = OwnedBasic("ONE", 24000);
 
 // The same program with a line too long to hold in its second read buffer.
 std::string WithLongLineInSecondBuffer() {
