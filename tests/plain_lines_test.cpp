@@ -139,6 +139,13 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x63 + "R",
       x63 + ":",
       x63 + "\r",
+      // An LF and a lone CR as the buffer's last byte, on a block's edge and off it.
+      x63 + "\n",
+      x63 + "\n" + x63 + "\r",
+      "A ' b\n" + x62 + "\r",
+      x62 + " ' c\n",
+      "\r",
+      "\n",
       "\n" + x62 + "\n\r",
       "\r\n" + x62 + "\n",
       x62 + "\r\r\n",
@@ -181,6 +188,10 @@ const BufferCase kBufferCases[] = {
     {"P \"\nX ' c\n", "P \"\nX\n", 10},
     {"X ' $INCLUDE\n", "X ' $INCLUDE\n", 13},
     {"A\nopen end", "A\n", 2},
+    // An LF or a lone CR as the buffer's last byte.
+    {"A ' b\n", "A\n", 6},
+    {"A ' b\nB\r", "A\n", 6},
+    {"A\r\nB ' c\r", "A\r\n", 3},
     // Lines the masks do not settle go through the line rule in place.
     {"A\r\n100 ' n\r\nB\r\n", "A\r\n100 '\r\nB\r\n", 15},  // a code part without letters
     {"A\r\n10 DATA 1 ' 2\r\nB\r\n", "A\r\n10 DATA 1 ' 2\r\nB\r\n", 21},  // DATA
