@@ -3,7 +3,9 @@
 #   bash tests/web/page.sh [LINUX_KLOVET]      (default build/klovet)
 # serves build-web/ (made by scripts/web.sh) on 127.0.0.1, drops files on the
 # page, compares its screen, counts and downloads with the Linux build's run,
-# and writes the screenshot docs/web.png. KLOVET_BENCH=BYTES (e.g. 20000000) also
+# and writes the screenshot to build-web/web.png (KLOVET_SHOT=docs/web.png
+# redraws the documentation's, which shows the day of its run, so a test run
+# leaves the checkout as it was). KLOVET_BENCH=BYTES (e.g. 20000000) also
 # times the bench corpus of that size in the page against the Linux build.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,5 +42,5 @@ done
 
 mkdir -p "$tmp/work"
 NODE_PATH="$repo/web/node_modules" KLOVET_URL="http://127.0.0.1:$port/" KLOVET_LINUX="$linux" \
-  KLOVET_SITE="$site" KLOVET_SHOT="$repo/docs/web.png" KLOVET_TMP="$tmp/work" \
+  KLOVET_SITE="$site" KLOVET_SHOT="$(realpath -m "${KLOVET_SHOT:-$site/web.png}")" KLOVET_TMP="$tmp/work" \
   node "$repo/tests/web/page.test.js"
