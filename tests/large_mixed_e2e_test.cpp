@@ -12,6 +12,7 @@
 
 #include "strip/comment_filter.h"
 #include "support/fault_run.h"
+#include "support/line_rule.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -86,34 +87,6 @@ std::string MixedText(size_t size) {
     if (i % 997 == 0) text.append(5000 + i % 27000, 'z').append(" ' long\r\n");
   }
   return text + "\x1a\r\n\x1a";
-}
-
-// The text stripped line by line by the line rule, each line with its end
-// (a lone CR's is CR LF; the last line's, that of the line before it).
-std::string LineByLine(const std::string& text, CommentMode mode) {
-  std::string out;
-  std::string_view line_end = "\r\n";
-  size_t start = 0;
-  while (start < text.size() && text[start] != '\x1a') {
-    size_t end = text.find_first_of("\r\n\x1a", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    std::erase(line, '\0');
-    start = end;
-    if (start < text.size() && text[start] == '\n') {
-      line_end = "\n";
-      ++start;
-    } else if (start < text.size() && text[start] == '\r') {
-      line_end = "\r\n";
-      start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
-    }
-    const strip::Filtered filtered = strip::FilterLine(line, mode);
-    if (filtered.verdict == strip::Verdict::kEmptyComment)
-      out.append(filtered.text).append(strip::kEmptyCommentText).append(line_end);
-    else if (filtered.verdict != strip::Verdict::kDrop)
-      out.append(filtered.text).append(line_end);
-  }
-  return out;
 }
 
 class LargeMixed : public testing::TestWithParam<CommentMode> {

@@ -15,6 +15,7 @@
 #include "strip/comment_filter.h"
 #include "strip/filter_lines.h"
 #include "strip/line_reader.h"
+#include "support/line_rule.h"
 #include "support/temp_dir.h"
 
 namespace strip {
@@ -277,40 +278,6 @@ TEST(PlainLines, SettlesTheWholeLinesAndStopsAtTheFirstUnusualEnd) {
   }
 }
 
-// The whole loop against the exact rule line by line, on files that mix
-// every kind of line and line end and cross the read buffer's edges. Each
-// line goes out with its end: LF alone as LF, CR LF and CR as CR LF, none as
-// the line before it.
-std::string LineByLine(const std::string& text, CommentMode mode, int64_t& counted, int64_t& cut) {
-  std::string out;
-  counted = 0;
-  cut = 0;
-  std::string line_end = "\r\n";
-  size_t start = 0;
-  while (start < text.size() && text[start] != '\x1a') {
-    size_t end = text.find_first_of("\r\n\x1a", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    std::erase(line, '\0');
-    start = end;
-    if (start < text.size() && text[start] == '\n') {
-      line_end = "\n";
-      ++start;
-    } else if (start < text.size() && text[start] == '\r') {
-      line_end = "\r\n";
-      start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
-    }
-    const Filtered filtered = FilterLine(line, mode);
-    counted += Counted(filtered.verdict);
-    cut += filtered.verdict == Verdict::kCut;
-    if (filtered.verdict == Verdict::kEmptyComment)
-      out.append(filtered.text).append(kEmptyCommentText).append(line_end);
-    else if (filtered.verdict != Verdict::kDrop)
-      out.append(filtered.text).append(line_end);
-  }
-  return out;
-}
-
 struct CountProgress {
   int64_t dropped = 0;
   void Read(int64_t) {}
@@ -359,8 +326,9 @@ TEST(PlainLines, TheLoopWritesWhatTheLineRuleWrites) {
     WriteFile(dir / "in.bas", text + "\x1a\r\n\x1a");
     {
       for (const CommentMode mode : {CommentMode::kMarked, CommentMode::kAll}) {
-        int64_t dropped = 0, cut = 0;
-        const std::string expected = LineByLine(text, mode, dropped, cut);
+        testing_support::LineRuleCounts rule;
+        const std::string expected = testing_support::LineByLine(text, mode, &rule);
+        const int64_t dropped = rule.counted, cut = rule.cut;
         platform::DosNames names;
         platform::ChannelTable channels(names);
         const platform::Directory directory(names, dir / "in.bas");
