@@ -28,13 +28,7 @@ EntryKind KindOf(int at, const char* name) {
 }  // namespace
 
 std::vector<DirectoryEntry> DirectoryEntries(DosNames& names, const std::string& dos_directory) {
-  std::string path = ".";
-  if (!dos_directory.empty()) {
-    const HostName host = names.Resolve(dos_directory);
-    if (host.error != 0) FailHost(host.error, HostStep::kOther);
-    if (!host.exists) Fail(FailureNumber::kPathNotFound);
-    path = host.path.empty() ? "." : host.path;
-  }
+  const std::string path = DirectoryHostPath(names, dos_directory);
   const int at = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = at < 0 ? nullptr : fdopendir(at);
   if (stream == nullptr) {

@@ -23,13 +23,7 @@ EntryKind KindOf(DWORD attributes) {
 }  // namespace
 
 std::vector<DirectoryEntry> DirectoryEntries(DosNames& names, const std::string& dos_directory) {
-  std::string path = ".";
-  if (!dos_directory.empty()) {
-    const HostName host = names.Resolve(dos_directory);
-    if (host.error != 0) FailHost(host.error, HostStep::kOther);
-    if (!host.exists) Fail(FailureNumber::kPathNotFound);
-    path = host.path.empty() ? "." : host.path;
-  }
+  const std::string path = DirectoryHostPath(names, dos_directory);
   const char last = path.back();
   const std::string pattern = path + (last == '\\' || last == '/' || last == ':' ? "*" : "\\*");
   WIN32_FIND_DATAW found;

@@ -25,6 +25,11 @@ struct DirectoryEntry {
 // the failure of a directory that is missing or cannot be read.
 std::vector<DirectoryEntry> DirectoryEntries(DosNames& names, const std::string& dos_directory);
 
+// Returns the host path of the directory DOS name dos_directory names ("."
+// for "", the current one). Throws kPathNotFound for a missing one, else the
+// host's failure.
+std::string DirectoryHostPath(DosNames& names, const std::string& dos_directory);
+
 // Returns whether DOS name names a directory, through a link too.
 bool NamesDirectory(DosNames& names, const std::string& dos_name);
 
