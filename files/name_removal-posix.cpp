@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/rename.h"
 
@@ -68,6 +69,8 @@ bool NamesFile(int directory_fd, const char* name, dev_t device, ino_t inode) no
 int MoveAside(int directory_fd, const char* name, char (&aside)[kPrivateNameSize]) noexcept {
   for (unsigned attempt = 0; attempt < kPrivateNames; ++attempt) {
     PrivateName(aside, attempt);
+    // A private name already is not moved onto itself.
+    if (strcmp(aside, name) == 0) continue;
     const int error = RenameNoReplace(directory_fd, name, aside);
     if (error != EEXIST) return error;
   }
