@@ -133,6 +133,13 @@ class TextOutput : public ChannelFile {
     end_ += size + end_size;
   }
 
+  // The free room of the buffer, for a writer that copies into it itself:
+  // bytes [Cursor(), Limit()) may be written, and SetCursor then takes the
+  // new end. No other write may come between.
+  char* Cursor() { return buffer_.data() + end_; }
+  char* Limit() { return buffer_.data() + buffer_.size(); }
+  void SetCursor(char* at) { end_ = static_cast<size_t>(at - buffer_.data()); }
+
   // Waits until the buffers handed to the helper thread are written; throws
   // the failure of a refused write.
   void AwaitWrites();

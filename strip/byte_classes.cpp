@@ -27,7 +27,7 @@ constexpr char Lower(char c) {
 
 // The blocks of size bytes byte by byte, with the bytes outside [0, size) as
 // none of the classes; the quoted bytes are left to the caller.
-void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool with_rems) {
+void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool for_all) {
   for (size_t block = 0; block < ClassBlocks(size); ++block) into[block] = ByteClasses{};
   auto at = [&](size_t i) { return i < size ? data[i] : '\xff'; };
   for (size_t i = 0; i < size; ++i) {
@@ -40,16 +40,15 @@ void ClassifyScalar(const char* data, size_t size, ByteClasses* into, bool with_
     const bool pair_return = c == kReturn && after == kLineFeed;
     if (control && !pair_return) out.ends |= bit;
     if (control && !pair_return && c != kLineFeed) out.unusual |= bit;
-    if (c == kApostrophe && before == kBlank && after == kBlank) out.markers |= bit;
-    if (c == kApostrophe) out.apostrophes |= bit;
-    if (c == kColon) out.colons |= bit;
+    if (!for_all && c == kApostrophe && before == kBlank && after == kBlank) out.markers |= bit;
+    if (for_all && c == kApostrophe) out.apostrophes |= bit;
     if (c == kQuote) out.quotes |= bit;
     if (c == kBlank || c == kTab) out.spaces |= bit;
     if (Lower(c) >= 'a' && Lower(c) <= 'z') out.letters |= bit;
     if (Lower(c) == 'd' && Lower(at(i + 1)) == 'a' && Lower(at(i + 2)) == 't' &&
         Lower(at(i + 3)) == 'a')
       out.data |= bit;
-    if (with_rems && Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm')
+    if (for_all && Lower(c) == 'r' && Lower(at(i + 1)) == 'e' && Lower(at(i + 2)) == 'm')
       out.rems |= bit;
   }
 }
@@ -87,7 +86,7 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
   ByteClasses& tail = into[last / 64];
   const uint64_t keep = last % 64 == 63 ? ~uint64_t{0} : (Bit(last) << 1) - 1;
   for (uint64_t* mask : {&tail.ends, &tail.unusual, &tail.markers, &tail.apostrophes, &tail.quotes,
-                         &tail.spaces, &tail.letters, &tail.data, &tail.colons, &tail.rems})
+                         &tail.spaces, &tail.letters, &tail.data, &tail.rems})
     *mask &= keep;
   tail.markers &= ~Bit(last);
   // A CR at the end has no LF after it here: a lone CR.
@@ -99,6 +98,18 @@ void MendEdges(const char* data, size_t size, ByteClasses* into) {
   for (size_t back = 0; back < 3 && back <= last; ++back) {
     into[(last - back) / 64].data &= ~Bit(last - back);
     if (back < 2) into[(last - back) / 64].rems &= ~Bit(last - back);
+  }
+}
+
+// Clears the masks the mode does not look at: the markers under --all, the
+// apostrophes and REMs by default.
+template <bool kAll>
+inline void ClearUnasked(ByteClasses& out) {
+  if constexpr (kAll) {
+    out.markers = 0;
+  } else {
+    out.apostrophes = 0;
+    out.rems = 0;
   }
 }
 
@@ -132,7 +143,7 @@ inline __m128i Splat16(char c) {
 // The bytes the vectors are compared with, each in all 16 places.
 struct Splats16 {
   __m128i cr, lf, nul, ctrl_z, apostrophe, quote, blank, tab, case_bit, letter_offset, letter_bound,
-      d, a, t, colon, r, e, m;
+      d, a, t, r, e, m;
 };
 
 inline Splats16 MakeSplats16() {
@@ -150,7 +161,6 @@ inline Splats16 MakeSplats16() {
           Splat16('d'),
           Splat16('a'),
           Splat16('t'),
-          Splat16(kColon),
           Splat16('r'),
           Splat16('e'),
           Splat16('m')};
@@ -158,7 +168,7 @@ inline Splats16 MakeSplats16() {
 
 // Stores the classes of the 16 bytes at p as the given quarter of out, all
 // but the quoted bytes (and REM only where asked for); returns the quotes.
-template <bool kRems>
+template <bool kAll>
 inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, int quarter) {
   const __m128i v = Load16(p), before = Load16(p - 1), after = Load16(p + 1);
   const __m128i lower = _mm_or_si128(v, k.case_bit);
@@ -169,11 +179,12 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
   StorePart(out.ends, quarter, Bits16(ends));
   StorePart(out.unusual, quarter, Bits16(_mm_andnot_si128(lf, ends)));
   const __m128i apostrophes = _mm_cmpeq_epi8(v, k.apostrophe);
-  StorePart(out.markers, quarter,
-            Bits16(_mm_and_si128(apostrophes, _mm_and_si128(_mm_cmpeq_epi8(before, k.blank),
-                                                            _mm_cmpeq_epi8(after, k.blank)))));
-  StorePart(out.apostrophes, quarter, Bits16(apostrophes));
-  StorePart(out.colons, quarter, Bits16(_mm_cmpeq_epi8(v, k.colon)));
+  if constexpr (kAll)
+    StorePart(out.apostrophes, quarter, Bits16(apostrophes));
+  else
+    StorePart(out.markers, quarter,
+              Bits16(_mm_and_si128(apostrophes, _mm_and_si128(_mm_cmpeq_epi8(before, k.blank),
+                                                              _mm_cmpeq_epi8(after, k.blank)))));
   const uint16_t quotes = Bits16(_mm_cmpeq_epi8(v, k.quote));
   StorePart(out.quotes, quarter, quotes);
   StorePart(out.spaces, quarter,
@@ -188,7 +199,7 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
                     _mm_and_si128(_mm_cmpeq_epi8(third, k.t),
                                   _mm_cmpeq_epi8(_mm_or_si128(Load16(p + 3), k.case_bit), k.a)));
   StorePart(out.data, quarter, Bits16(data));
-  if constexpr (kRems) {
+  if constexpr (kAll) {
     const __m128i rems =
         _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(lower, k.r), _mm_cmpeq_epi8(second, k.e)),
                       _mm_cmpeq_epi8(third, k.m));
@@ -197,7 +208,7 @@ inline uint16_t Classify16(const char* p, const Splats16& k, ByteClasses& out, i
   return quotes;
 }
 
-template <bool kRems>
+template <bool kAll>
 void ClassifySse2(const char* data, size_t blocks, ByteClasses* into) {
   const Splats16 k = MakeSplats16();
   uint64_t odd_before = 0;
@@ -207,8 +218,8 @@ void ClassifySse2(const char* data, size_t blocks, ByteClasses* into) {
     uint64_t quotes = 0;
 #pragma GCC unroll 4
     for (int quarter = 0; quarter < 4; ++quarter)
-      quotes |= uint64_t{Classify16<kRems>(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
-    if constexpr (!kRems) out.rems = 0;
+      quotes |= uint64_t{Classify16<kAll>(p + 16 * quarter, k, out, quarter)} << (16 * quarter);
+    ClearUnasked<kAll>(out);
     const uint64_t quoted = PrefixXor(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -225,8 +236,7 @@ void ClassifySse2(const char* data, size_t blocks, ByteClasses* into) {
 
 // The bytes the vectors are compared with, each in all 32 places.
 struct Splats32 {
-  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, colon,
-      r, e, m;
+  __m256i cr, lf, apostrophe, quote, blank, case_bit, letter_offset, letter_bound, d, a, t, r, e, m;
   // Looked up by the low four bits of a byte: the byte itself where it is
   // a NUL or Ctrl-Z (or a blank or TAB), else one that cannot match.
   __m256i stops, spaces;
@@ -264,7 +274,6 @@ struct Splats32 {
           Splat32('d'),
           Splat32('a'),
           Splat32('t'),
-          Splat32(kColon),
           Splat32('r'),
           Splat32('e'),
           Splat32('m'),
@@ -274,7 +283,7 @@ struct Splats32 {
 
 // Stores the classes of the 32 bytes at p as the given half of out, all
 // but the quoted bytes (and REM only where asked for); returns the quotes.
-template <bool kRems>
+template <bool kAll>
 [[gnu::target("avx2")]] inline uint32_t Classify32(const char* p, const Splats32& k,
                                                    ByteClasses& out, int half) {
   const __m256i v = Load32(p), before = Load32(p - 1), after = Load32(p + 1);
@@ -288,12 +297,13 @@ template <bool kRems>
   StorePart(out.ends, half, Bits32(ends));
   StorePart(out.unusual, half, Bits32(_mm256_andnot_si256(lf, ends)));
   const __m256i apostrophes = _mm256_cmpeq_epi8(v, k.apostrophe);
-  StorePart(
-      out.markers, half,
-      Bits32(_mm256_and_si256(apostrophes, _mm256_and_si256(_mm256_cmpeq_epi8(before, k.blank),
-                                                            _mm256_cmpeq_epi8(after, k.blank)))));
-  StorePart(out.apostrophes, half, Bits32(apostrophes));
-  StorePart(out.colons, half, Bits32(_mm256_cmpeq_epi8(v, k.colon)));
+  if constexpr (kAll)
+    StorePart(out.apostrophes, half, Bits32(apostrophes));
+  else
+    StorePart(
+        out.markers, half,
+        Bits32(_mm256_and_si256(apostrophes, _mm256_and_si256(_mm256_cmpeq_epi8(before, k.blank),
+                                                              _mm256_cmpeq_epi8(after, k.blank)))));
   const uint32_t quotes = Bits32(_mm256_cmpeq_epi8(v, k.quote));
   StorePart(out.quotes, half, quotes);
   StorePart(out.spaces, half, Bits32(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.spaces, v), v)));
@@ -307,7 +317,7 @@ template <bool kRems>
       _mm256_and_si256(_mm256_cmpeq_epi8(third, k.t),
                        _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 3), k.case_bit), k.a)));
   StorePart(out.data, half, Bits32(data));
-  if constexpr (kRems) {
+  if constexpr (kAll) {
     const __m256i rems = _mm256_and_si256(
         _mm256_and_si256(_mm256_cmpeq_epi8(lower, k.r), _mm256_cmpeq_epi8(second, k.e)),
         _mm256_cmpeq_epi8(third, k.m));
@@ -327,7 +337,7 @@ template <bool kRems>
   return PrefixXorClmul(x, _mm_set1_epi8(-1));
 }
 
-template <bool kRems>
+template <bool kAll>
 [[gnu::target("avx2,pclmul")]] void ClassifyAvx2(const char* data, size_t blocks,
                                                  ByteClasses* into) {
   const Splats32 k = MakeSplats32();
@@ -335,9 +345,9 @@ template <bool kRems>
   for (size_t block = 0; block < blocks; ++block) {
     const char* p = data + block * 64;
     ByteClasses& out = into[block];
-    const uint64_t low = Classify32<kRems>(p, k, out, 0);
-    const uint64_t quotes = low | uint64_t{Classify32<kRems>(p + 32, k, out, 1)} << 32;
-    if constexpr (!kRems) out.rems = 0;
+    const uint64_t low = Classify32<kAll>(p, k, out, 0);
+    const uint64_t quotes = low | uint64_t{Classify32<kAll>(p + 32, k, out, 1)} << 32;
+    ClearUnasked<kAll>(out);
     const uint64_t quoted = PrefixXorClmul(quotes) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -414,15 +424,14 @@ static_assert(ControlsAndSpacesHold());
 // A whole block per register, each class compared straight into a mask
 // register and stored from there; the neighbours come from loads one byte
 // before and one to three bytes after.
-template <bool kRems>
+template <bool kAll>
 [[gnu::target("avx512f,avx512bw,avx512vbmi,pclmul")]] void ClassifyAvx512(const char* data,
                                                                           size_t blocks,
                                                                           ByteClasses* into) {
   const __m512i cr = Splat64(kReturn), lf = Splat64(kLineFeed), apostrophe = Splat64(kApostrophe),
                 quote = Splat64(kQuote), blank = Splat64(kBlank), case_bit = Splat64(kCaseBit),
-                a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), colon = Splat64(kColon),
-                r = Splat64('r'), e = Splat64('e'), m = Splat64('m'),
-                last_letter = Splat64(LetterOffset('z')),
+                a = Splat64('a'), d = Splat64('d'), t = Splat64('t'), r = Splat64('r'),
+                e = Splat64('e'), m = Splat64('m'), last_letter = Splat64(LetterOffset('z')),
                 controls_and_spaces = _mm512_loadu_si512(kControlsAndSpaces.data());
   __m128i ones = _mm_set1_epi8(-1);
   asm("" : "+v"(ones));
@@ -445,10 +454,12 @@ template <bool kRems>
     out.ends = _cvtmask64_u64(ends);
     out.unusual = _cvtmask64_u64(_kxor_mask64(ends, feeds));
     const __mmask64 apostrophes = _mm512_cmpeq_epi8_mask(v, apostrophe);
-    const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, before, blank);
-    out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, after, blank));
-    out.apostrophes = _cvtmask64_u64(apostrophes);
-    out.colons = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, colon));
+    if constexpr (kAll) {
+      out.apostrophes = _cvtmask64_u64(apostrophes);
+    } else {
+      const __mmask64 blank_before = _mm512_mask_cmpeq_epi8_mask(apostrophes, before, blank);
+      out.markers = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(blank_before, after, blank));
+    }
     const uint64_t quotes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, quote));
     out.quotes = quotes;
     out.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(entry, offset));
@@ -458,13 +469,12 @@ template <bool kRems>
     words = _mm512_mask_cmpeq_epi8_mask(words, second, a);
     words = _mm512_mask_cmpeq_epi8_mask(words, third, t);
     out.data = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(words, LoadLower64(p + 3, case_bit), a));
-    if constexpr (kRems) {
+    if constexpr (kAll) {
       __mmask64 rems = _mm512_cmpeq_epi8_mask(lower, r);
       rems = _mm512_mask_cmpeq_epi8_mask(rems, second, e);
       out.rems = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(rems, third, m));
-    } else {
-      out.rems = 0;
     }
+    ClearUnasked<kAll>(out);
     const uint64_t quoted = PrefixXorClmul(quotes, ones) ^ odd_before;
     out.quoted = quoted;
     odd_before = 0 - (quoted >> 63);
@@ -495,31 +505,30 @@ namespace {
 // Classifies the blocks of size bytes on path, the buffer's edges left for
 // MendEdges.
 void ClassifyBlocks(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
-                    bool with_rems) {
+                    bool for_all) {
   const size_t blocks = ClassBlocks(size);
 #ifdef KLOVET_X86_CLASSES
   if (path == ClassifyPath::kAvx512 && !HasAvx512()) path = BestClassifyPath();
   if (path == ClassifyPath::kAvx512)
-    return with_rems ? ClassifyAvx512<true>(data, blocks, into)
-                     : ClassifyAvx512<false>(data, blocks, into);
+    return for_all ? ClassifyAvx512<true>(data, blocks, into)
+                   : ClassifyAvx512<false>(data, blocks, into);
   if (path == ClassifyPath::kAvx2 && HasAvx2())
-    return with_rems ? ClassifyAvx2<true>(data, blocks, into)
-                     : ClassifyAvx2<false>(data, blocks, into);
+    return for_all ? ClassifyAvx2<true>(data, blocks, into)
+                   : ClassifyAvx2<false>(data, blocks, into);
   if (path != ClassifyPath::kScalar)
-    return with_rems ? ClassifySse2<true>(data, blocks, into)
-                     : ClassifySse2<false>(data, blocks, into);
+    return for_all ? ClassifySse2<true>(data, blocks, into)
+                   : ClassifySse2<false>(data, blocks, into);
 #else
   (void)path;
 #endif
-  ClassifyScalar(data, size, into, with_rems);
+  ClassifyScalar(data, size, into, for_all);
   AddQuoteParity(into, blocks);
 }
 
 }  // namespace
 
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
-                bool with_rems) {
-  ClassifyBlocks(path, data, size, into, with_rems);
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into, bool for_all) {
+  ClassifyBlocks(path, data, size, into, for_all);
   if (size == 0) return;
   MendEdges(data, size, into);
   // The last block's quotes lost the bytes past size.
@@ -528,8 +537,8 @@ void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* i
   into[last].quoted = PrefixXor(into[last].quotes) ^ odd_at_last;
 }
 
-void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems) {
-  ClassifyOn(BestClassifyPath(), data, size, into, with_rems);
+void Classify(const char* data, size_t size, ByteClasses* into, bool for_all) {
+  ClassifyOn(BestClassifyPath(), data, size, into, for_all);
 }
 
 }  // namespace strip

@@ -14,15 +14,14 @@ namespace strip {
 struct alignas(32) ByteClasses {
   uint64_t ends;     // the last byte of a line end: LF, a CR not right before an LF, NUL, Ctrl-Z
   uint64_t unusual;  // the ends that are not an LF: a lone CR, NUL, Ctrl-Z
-  uint64_t markers;  // an apostrophe with a blank on both sides
-  uint64_t apostrophes;  // '
+  uint64_t markers;  // an apostrophe with a blank on both sides, by default; else clear
+  uint64_t apostrophes;  // ', under --all; else clear
   uint64_t quotes;       // "
   uint64_t spaces;       // blank or TAB
   uint64_t letters;      // A to Z and a to z
   uint64_t data;         // the first byte of "DATA", in any case
   uint64_t quoted;       // an odd number of quotes from the buffer's start through this byte
-  uint64_t colons;       // :
-  uint64_t rems;         // the first byte of "REM", in any case, where asked for; else clear
+  uint64_t rems;         // the first byte of "REM", in any case, under --all; else clear
 };
 
 // How many bytes a classified buffer must have readable before and after
@@ -37,15 +36,15 @@ constexpr size_t ClassBlocks(size_t size) {
 
 enum class ClassifyPath { kScalar, kSse2, kAvx2, kAvx512 };
 
-// Classifies size bytes at data into ClassBlocks(size) blocks at into, the
-// REM mask only with with_rems (only --all looks at it). The bytes from
+// Classifies size bytes at data into ClassBlocks(size) blocks at into, with
+// for_all the masks --all looks at (apostrophes and REMs, no markers), else
+// the default mode's (markers, no apostrophes nor REMs). The bytes from
 // data - kClassifyBefore to data + size + kClassifyAfter must be readable;
 // bits past size are clear.
-void Classify(const char* data, size_t size, ByteClasses* into, bool with_rems);
+void Classify(const char* data, size_t size, ByteClasses* into, bool for_all);
 // The same on a chosen path; a path the processor lacks falls back to the
 // best one it has.
-void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into,
-                bool with_rems);
+void ClassifyOn(ClassifyPath path, const char* data, size_t size, ByteClasses* into, bool for_all);
 // The path Classify takes on this processor.
 ClassifyPath BestClassifyPath();
 

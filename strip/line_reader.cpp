@@ -120,7 +120,7 @@ const char* FindLineControl(const char* begin, const char* end) {
 
 }  // namespace
 
-ClassifiedBytes LineReader::Classified(bool with_rems) {
+ClassifiedBytes LineReader::Classified(bool for_all) {
   const std::string_view bytes = input_.Peek();
   if (input_.fills() != classified_fill_ || classified_ == nullptr) {
     classified_fill_ = input_.fills();
@@ -131,7 +131,7 @@ ClassifiedBytes LineReader::Classified(bool with_rems) {
     const size_t blocks = ClassBlocks(bytes.size());
     if (classes_.size() < blocks + 2) classes_.resize(blocks + 2);
     classes_[0] = ByteClasses{};
-    Classify(bytes.data(), bytes.size(), classes_.data() + 1, with_rems);
+    Classify(bytes.data(), bytes.size(), classes_.data() + 1, for_all);
     classes_[blocks + 1] = ByteClasses{};
     long_line_ = FindLongLine(classes_.data() + 1, 0, blocks, after_long_line_);
   }

@@ -50,9 +50,9 @@ class LineReader {
   std::string_view LineEnd() const { return line_feed_ ? kLineFeedEnd : kReturnEnd; }
 
   // Returns the buffered bytes from the next line on, with their classes (the
-  // REM mask with with_rems, the same on every call); the buffer is
+  // masks of --all with for_all, the same on every call); the buffer is
   // classified once after each read. Refills when nothing is buffered.
-  ClassifiedBytes Classified(bool with_rems);
+  ClassifiedBytes Classified(bool for_all);
   // Consumes count bytes of whole lines out of the buffered bytes, each
   // ending with CR LF or LF.
   void TakeLines(size_t count);

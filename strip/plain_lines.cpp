@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string_view>
 
+#include "files/line_copy.h"
 #include "strip/byte_names.h"
 
 // On x86-64 the loop is built twice, for the baseline and for processors
@@ -31,7 +33,6 @@ constexpr Field kSpaces = &ByteClasses::spaces;
 constexpr Field kLetters = &ByteClasses::letters;
 constexpr Field kData = &ByteClasses::data;
 constexpr Field kQuoted = &ByteClasses::quoted;
-constexpr Field kColons = &ByteClasses::colons;
 
 // Bits of the word of byte i from i on, and up to i.
 uint64_t From(size_t i) {
@@ -194,13 +195,6 @@ class BufferClasses {
     return start;
   }
 
-  // Whether a byte of field f lies in [a, b).
-  bool Any(Field f, size_t a, size_t b) const {
-    if (b - a <= 64) [[likely]]
-      return (Ahead(f, a) & Low(b - a)) != 0;
-    return Next(f, a) < b;
-  }
-
   enum class Code { kWords, kBlank, kOther };
 
   // What --all needs of a code part [a, b): its kind and its end without
@@ -320,7 +314,9 @@ class PlainLinesPass {
         size_(bytes.size),
         from_(bytes.from),
         out_(out),
-        run_(bytes.from) {}
+        run_(bytes.from),
+        to_(out.Cursor()),
+        limit_(out.Limit()) {}
 
   // Settles the lines from the buffer's from on, up to the first with an
   // unusual byte or end or one that does not end inside the buffer, writes
@@ -359,7 +355,8 @@ class PlainLinesPass {
       else
         SettleMarker(line);
     }
-    if (stop > run_) out_.WriteFromInput(base_ + run_, stop - run_, base_ + stop, 0);
+    if (stop > run_) Put(stop - run_, base_ + stop, 0);
+    if constexpr (kHeldEnd) out_.SetCursor(to_);
     result_.taken = stop - from_;
     return result_;
   }
@@ -368,6 +365,10 @@ class PlainLinesPass {
   // Under --all a comment may start at an apostrophe or at a REM.
   static constexpr bool kAll = mode == CommentMode::kAll;
   static constexpr Field kComments = kAll ? kApostrophes : kMarkers;
+  // By default the pass holds the output's end itself (see Put); under --all,
+  // whose loop holds more, that measured slower, and it writes through the
+  // output.
+  static constexpr bool kHeldEnd = !kAll;
 
   // The bytes [a, b) of the buffer.
   [[gnu::always_inline]] std::string_view Span(size_t a, size_t b) const {
@@ -440,7 +441,7 @@ class PlainLinesPass {
     const bool number = code == Code::kOther && !name && IsNumber(line.start, part.trimmed_end);
     const bool statement =
         !name && (code == Code::kBlank || number ||
-                  (code == Code::kWords && classes_.Has(kColons, part.trimmed_end - 1)));
+                  (code == Code::kWords && base_[part.trimmed_end - 1] == kColon));
     if (!statement) {
       Exactly(line);
       return true;
@@ -498,8 +499,8 @@ class PlainLinesPass {
   // chosen by arithmetic: whether a line is cut or dropped is as good as
   // random.
   [[gnu::always_inline]] void CutOrDrop(bool cut, size_t kept_end, const CommentLine& line) {
-    out_.WriteFromInput(base_ + run_, SelectWithoutBranch(cut, kept_end, line.start) - run_,
-                        base_ + line.end, SelectWithoutBranch(cut, line.next - line.end, 0));
+    Put(SelectWithoutBranch(cut, kept_end, line.start) - run_, base_ + line.end,
+        SelectWithoutBranch(cut, line.next - line.end, 0));
     run_ = line.next;
     result_.dropped += cut ? 0 : 1;
     result_.cut += cut;
@@ -517,18 +518,18 @@ class PlainLinesPass {
         Kept();
         return;
       case Verdict::kCut:
-        out_.WriteFromInput(base_ + run_, kept - run_, base_ + line.end, line.next - line.end);
+        Put(kept - run_, base_ + line.end, line.next - line.end);
         ++result_.cut;
         result_.last_dropped = false;
         break;
       case Verdict::kEmptyComment:
-        out_.WriteFromInput(base_ + run_, kept - run_, base_ + line.end, 0);
-        out_.WriteLine(kEmptyCommentText, Span(line.end, line.next));
+        Put(kept - run_, base_ + line.end, 0);
+        WriteLine(kEmptyCommentText, Span(line.end, line.next));
         ++result_.dropped;
         result_.last_dropped = true;
         break;
       case Verdict::kDrop:
-        out_.WriteFromInput(base_ + run_, line.start - run_, base_ + line.end, 0);
+        Put(line.start - run_, base_ + line.end, 0);
         ++result_.dropped;
         result_.last_dropped = true;
         break;
@@ -539,11 +540,42 @@ class PlainLinesPass {
   // The line number that ends at number_end with an empty comment and the
   // line's own end, counted.
   [[gnu::always_inline]] void EmptyComment(size_t number_end, const CommentLine& line) {
-    out_.WriteFromInput(base_ + run_, number_end - run_, base_ + line.end, 0);
-    out_.WriteLine(kEmptyCommentText, Span(line.end, line.next));
+    Put(number_end - run_, base_ + line.end, 0);
+    WriteLine(kEmptyCommentText, Span(line.end, line.next));
     run_ = line.next;
     ++result_.dropped;
     result_.last_dropped = true;
+  }
+
+  // Writes the kept bytes [run_, run_ + size), then end_size bytes (0 to 2)
+  // at end, a line's end. With kHeldEnd into the output's free room from
+  // to_, through the output when the room is short: the output's end is only
+  // taken up again at the pass's end or around another write, and held here
+  // it stays in a register across the copies.
+  [[gnu::always_inline]] void Put(size_t size, const char* end, size_t end_size) {
+    if constexpr (!kHeldEnd) {
+      out_.WriteFromInput(base_ + run_, size, end, end_size);
+      return;
+    }
+    if (size + platform::kLineCopySlack > static_cast<size_t>(limit_ - to_)) [[unlikely]] {
+      out_.SetCursor(to_);
+      out_.WriteFromInput(base_ + run_, size, end, end_size);
+      Resume();
+      return;
+    }
+    platform::CopyLines(to_, base_ + run_, size, end);
+    to_ += size + end_size;
+  }
+  // Writes text and the line end end through the output.
+  void WriteLine(std::string_view text, std::string_view end) {
+    if constexpr (kHeldEnd) out_.SetCursor(to_);
+    out_.WriteLine(text, end);
+    if constexpr (kHeldEnd) Resume();
+  }
+  // Takes up the output's free room again after a write through it.
+  [[gnu::always_inline]] void Resume() {
+    to_ = out_.Cursor();
+    limit_ = out_.Limit();
   }
 
   // The line stays as it stands: it goes out with the run of kept lines.
@@ -558,7 +590,7 @@ class PlainLinesPass {
   // past blanks, TABs, a line number and blanks and TABs again the keyword,
   // not followed by a byte of a name. Every apostrophe in it is data.
   [[gnu::always_inline]] bool OneDataStatement(size_t start, size_t end) const {
-    if (classes_.Any(kColons, start, end)) return false;
+    if (std::memchr(base_ + start, kColon, end - start) != nullptr) return false;
     size_t at = start;
     while (at < end && (base_[at] == kBlank || base_[at] == kTab)) ++at;
     while (at < end && base_[at] >= '0' && base_[at] <= '9') ++at;
@@ -573,7 +605,9 @@ class PlainLinesPass {
   const size_t from_;
   Out& out_;
   SettledLines result_{0, 0, 0, false};
-  size_t run_;  // the first byte of the kept lines not yet written
+  size_t run_;   // the first byte of the kept lines not yet written
+  char* to_;     // with kHeldEnd, the output's end while the pass writes
+  char* limit_;  // the end of the output's buffer
 };
 
 // The pass for mode over the lines of bytes, into out.

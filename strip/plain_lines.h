@@ -14,7 +14,7 @@
 
 namespace strip {
 
-// Buffered input and its classes (with the REM mask under --all): bytes
+// Buffered input and its classes (the masks of the mode): bytes
 // [from, size) of base are the ones
 // the fast path may settle (a line that may be over the longest one held
 // starts at or after size), from is the start of a line, and classes[i]

@@ -41,12 +41,12 @@ struct Buffer {
 };
 
 std::vector<ByteClasses> ClassesOf(const std::string& text, ClassifyPath path, char around = ' ',
-                                   bool with_rems = true) {
+                                   bool for_all = true) {
   Buffer buffer(text, around);
   // Set bits beforehand show a mask left unwritten.
   std::vector<ByteClasses> classes(ClassBlocks(text.size()),
-                                   ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
-  ClassifyOn(path, buffer.data(), text.size(), classes.data(), with_rems);
+                                   ByteClasses{1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  ClassifyOn(path, buffer.data(), text.size(), classes.data(), for_all);
   return classes;
 }
 
@@ -63,53 +63,54 @@ struct ClassCase {
 
 // Blanks lie around each buffer, so an edge byte shows that nothing outside counts.
 const ClassCase kClassCases[] = {
-    {"A\r\nB\rC\nD", {Bits({2, 4, 6}), Bits({4}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0, 0}},
-    {std::string("\n\0\x1a\r", 4),
-     {Bits({0, 1, 2, 3}), Bits({1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"\n\r\n\r\r", {Bits({0, 2, 3, 4}), Bits({3, 4}), 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"' a ' b '",
-     {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0, 0}},
+    {"A\r\nB\rC\nD", {Bits({2, 4, 6}), Bits({4}), 0, 0, 0, 0, Bits({0, 3, 5, 7}), 0, 0, 0}},
+    {std::string("\n\0\x1a\r", 4), {Bits({0, 1, 2, 3}), Bits({1, 2, 3}), 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"\n\r\n\r\r", {Bits({0, 2, 3, 4}), Bits({3, 4}), 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"' a ' b '", {0, 0, Bits({4}), Bits({0, 4, 8}), 0, Bits({1, 3, 5, 7}), Bits({2, 6}), 0, 0, 0}},
     {"\"x\" \t data Dat",
      {0, 0, 0, 0, Bits({0, 2}), Bits({3, 4, 5, 10}), Bits({1, 6, 7, 8, 9, 11, 12, 13}), Bits({6}),
-      Bits({0, 1}), 0, 0}},
-    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, Bits({1, 5}), 0}},
+      Bits({0, 1}), 0}},
+    {"A:B ':", {0, 0, 0, Bits({4}), 0, Bits({3}), Bits({0, 2}), 0, 0, 0}},
     {"rEm REMREM Re",
-     {0, 0, 0, 0, 0, Bits({3, 10}), Bits({0, 1, 2, 4, 5, 6, 7, 8, 9, 11, 12}), 0, 0, 0,
+     {0, 0, 0, 0, 0, Bits({3, 10}), Bits({0, 1, 2, 4, 5, 6, 7, 8, 9, 11, 12}), 0, 0,
       Bits({0, 4, 7})}},
 };
 
 bool SameClasses(const ByteClasses& a, const ByteClasses& b) {
   return a.ends == b.ends && a.unusual == b.unusual && a.markers == b.markers &&
          a.apostrophes == b.apostrophes && a.quotes == b.quotes && a.spaces == b.spaces &&
-         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted &&
-         a.colons == b.colons && a.rems == b.rems;
+         a.letters == b.letters && a.data == b.data && a.quoted == b.quoted && a.rems == b.rems;
 }
 
 TEST(ByteClasses, EveryPathMarksTheSameBytes) {
   for (const ClassCase& c : kClassCases)
-    for (ClassifyPath path : kPaths) {
-      const ByteClasses got = ClassesOf(c.text, path)[0];
-      EXPECT_EQ(got.ends, c.classes.ends) << c.text;
-      EXPECT_EQ(got.unusual, c.classes.unusual) << c.text;
-      EXPECT_EQ(got.markers, c.classes.markers) << c.text;
-      EXPECT_EQ(got.apostrophes, c.classes.apostrophes) << c.text;
-      EXPECT_EQ(got.quotes, c.classes.quotes) << c.text;
-      EXPECT_EQ(got.spaces, c.classes.spaces) << c.text;
-      EXPECT_EQ(got.letters, c.classes.letters) << c.text;
-      EXPECT_EQ(got.data, c.classes.data) << c.text;
-      EXPECT_EQ(got.quoted, c.classes.quoted) << c.text;
-      EXPECT_EQ(got.colons, c.classes.colons) << c.text;
-      EXPECT_EQ(got.rems, c.classes.rems) << c.text;
-      // Without the REM mask the rest is the same.
-      ByteClasses without = c.classes;
-      without.rems = 0;
-      EXPECT_TRUE(SameClasses(ClassesOf(c.text, path, ' ', false)[0], without)) << c.text;
-    }
+    for (ClassifyPath path : kPaths)
+      for (const bool for_all : {true, false}) {
+        // Each mode has the masks it looks at, the others clear.
+        ByteClasses want = c.classes;
+        if (for_all) {
+          want.markers = 0;
+        } else {
+          want.apostrophes = 0;
+          want.rems = 0;
+        }
+        const ByteClasses got = ClassesOf(c.text, path, ' ', for_all)[0];
+        EXPECT_EQ(got.ends, want.ends) << c.text;
+        EXPECT_EQ(got.unusual, want.unusual) << c.text;
+        EXPECT_EQ(got.markers, want.markers) << c.text << " all " << for_all;
+        EXPECT_EQ(got.apostrophes, want.apostrophes) << c.text << " all " << for_all;
+        EXPECT_EQ(got.quotes, want.quotes) << c.text;
+        EXPECT_EQ(got.spaces, want.spaces) << c.text;
+        EXPECT_EQ(got.letters, want.letters) << c.text;
+        EXPECT_EQ(got.data, want.data) << c.text;
+        EXPECT_EQ(got.quoted, want.quoted) << c.text;
+        EXPECT_EQ(got.rems, want.rems) << c.text << " all " << for_all;
+      }
   // Across blocks: a CR LF split between two (its end is its LF), a marker
   // on a block's edge, an LF alone as a block's first byte.
   const std::string text = std::string(63, 'x') + "\r\n" + std::string(60, 'y') + " ' \n";
   for (ClassifyPath path : kPaths) {
-    const std::vector<ByteClasses> classes = ClassesOf(text, path);
+    const std::vector<ByteClasses> classes = ClassesOf(text, path, ' ', false);
     EXPECT_EQ(classes[0].ends, 0u) << static_cast<int>(path);
     EXPECT_EQ(classes[1].ends, Bits({0})) << static_cast<int>(path);
     EXPECT_EQ(classes[1].unusual, 0u) << static_cast<int>(path);
@@ -152,17 +153,18 @@ TEST(ByteClasses, EveryPathAgreesAcrossBlockAndBufferEdges) {
       x62 + "\r\r\n",
       x63 + "\"" + x62 + "\"\"' x",
   };
-  for (const std::string& text : texts) {
-    const std::vector<ByteClasses> scalar = ClassesOf(text, ClassifyPath::kScalar);
-    for (char around : {' ', '"', '\n', '\r', 'a', ':'})
-      for (ClassifyPath path : kPaths) {
-        const std::vector<ByteClasses> got = ClassesOf(text, path, around);
-        for (size_t block = 0; block < got.size(); ++block)
-          EXPECT_TRUE(SameClasses(got[block], scalar[block]))
-              << text << " around " << int{around} << " path " << static_cast<int>(path)
-              << " block " << block;
-      }
-  }
+  for (const std::string& text : texts)
+    for (const bool for_all : {true, false}) {
+      const std::vector<ByteClasses> scalar = ClassesOf(text, ClassifyPath::kScalar, ' ', for_all);
+      for (char around : {' ', '"', '\n', '\r', 'a', ':', '\''})
+        for (ClassifyPath path : kPaths) {
+          const std::vector<ByteClasses> got = ClassesOf(text, path, around, for_all);
+          for (size_t block = 0; block < got.size(); ++block)
+            EXPECT_TRUE(SameClasses(got[block], scalar[block]))
+                << text << " around " << int{around} << " path " << static_cast<int>(path)
+                << " block " << block << " all " << for_all;
+        }
+    }
 }
 
 struct BufferCase {
@@ -241,7 +243,7 @@ const BufferCase kBufferCases[] = {
 TEST(PlainLines, FindLongLineGivesTheFirstLongRunWithoutALineEnd) {
   // Every block ends a line but those of the runs [start, end).
   const std::pair<size_t, size_t> runs[] = {{10, 509}, {700, 1200}, {1500, 2600}, {2900, 3000}};
-  std::vector<ByteClasses> classes(3000, ByteClasses{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  std::vector<ByteClasses> classes(3000, ByteClasses{1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   for (const auto& [start, end] : runs)
     for (size_t block = start; block < end; ++block) classes[block].ends = 0;
   struct Case {
