@@ -45,20 +45,23 @@ struct Match {
 
 // The first spelling of upper that differs from it in the case of its
 // letters only and names an entry of listed (a path from the directory open
-// as `at`): each is tried in byte order, upper case first.
-Match ProbeSpellings(int at, const std::string& listed, const std::string& upper) {
+// as `at`): each is tried in byte order, upper case first, but for upper
+// itself and typed, which were looked for already.
+Match ProbeSpellings(int at, const std::string& listed, const std::string& upper,
+                     const std::string& typed) {
   std::vector<size_t> letters;
   for (size_t i = 0; i < upper.size(); ++i)
     if (upper[i] >= 'A' && upper[i] <= 'Z') letters.push_back(i);
   std::string spelling = upper;
   const size_t count = letters.size();
-  for (uint32_t lower = 0; lower < (1u << count); ++lower) {
+  for (uint32_t lower = 1; lower < (1u << count); ++lower) {
     // The first letter is the highest bit, so the spellings come in byte order.
     for (size_t bit = 0; bit < count; ++bit) {
       const char c = upper[letters[bit]];
       spelling[letters[bit]] =
           (lower >> (count - 1 - bit)) & 1 ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    if (spelling == typed) continue;
     struct stat found;
     if (fstatat(at, Join(listed, spelling).c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0)
       return {spelling, 0};
@@ -95,13 +98,15 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
   if (kept && kept->Trusting() &&
       kept->Kept(at, listed, wanted) == DirectoryListing::Answer::kAbsent)
     return {"", ENOENT};
+  int missed = ENOENT;  // why the last exact look found nothing
   for (const std::string* spelling : {&component, &wanted}) {
     // A name typed in upper case is looked for once.
     if (spelling == &wanted && wanted == component) break;
     struct stat exact;
     if (fstatat(at, Join(listed, *spelling).c_str(), &exact, AT_SYMLINK_NOFOLLOW) == 0)
       return {*spelling, 0, S_ISLNK(exact.st_mode) ? -1 : DosAttributesOf(exact.st_mode)};
-    if (errno == ENAMETOOLONG) return {"", ENAMETOOLONG};
+    missed = errno;
+    if (missed == ENAMETOOLONG) return {"", ENAMETOOLONG};
   }
   if (spellings == Spellings::kExact) return FindLowerSpelling(at, listed, component);
   if (kept) {
@@ -109,7 +114,8 @@ Match FindInDirectory(std::optional<DirectoryListing>& kept, int at, const std::
       case DirectoryListing::Answer::kAbsent:
         return {"", ENOENT};
       case DirectoryListing::Answer::kProbe:
-        return ProbeSpellings(at, listed, wanted);
+        if (missed != ENOENT) return {"", missed};
+        return ProbeSpellings(at, listed, wanted, component);
       case DirectoryListing::Answer::kPresent:
       case DirectoryListing::Answer::kUnknown:
         break;
