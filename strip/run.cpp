@@ -65,6 +65,41 @@ void SwapFiles(const platform::Directory& directory, RunState& state, const std:
   platform::PutInPlace(directory, work, backup);
 }
 
+// The host names a run takes beside its input's: the backup's (to be made)
+// and the work file's.
+struct RunNames {
+  std::string backup;
+  std::string work;
+};
+
+// Opens the input (DOS component) as channel kInput and spells its backup
+// name: like the input's name on the host, or as typed with the suffix
+// asked for. An existing work file, and an existing backup where one is to
+// be kept, are refused before anything of the input is read. Returns the
+// names; throws the failure of the open or of a refusal.
+RunNames OpenInputBesideItsNames(platform::ChannelTable& channels,
+                                 const platform::Directory& directory, const std::string& component,
+                                 BackupChoice backup, const std::string& backup_suffix,
+                                 RunState& state) {
+  // The input and its backup may be spelt like the work file.
+  directory.ForgetSearch(component);
+  channels.OpenInput(kInput, directory, component);
+  RunNames names;
+  names.backup = backup_suffix.empty()
+                     ? BackupName(directory.Known(component, platform::HostStep::kOpenInput).path)
+                     : component + backup_suffix;
+  directory.ForgetSearch(names.backup);
+  // The run changes nothing in the directory between these looks, so its
+  // kept names are checked once for both.
+  const platform::TrustedListingChecks checked_once(directory);
+  state.step = kStepOpenWork;
+  names.work = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
+  // So is an existing backup, as after an earlier run on the same file.
+  state.step = kStepRenameInput;
+  if (backup == BackupChoice::kBackup) platform::RefuseExistingBackup(directory, names.backup);
+  return names;
+}
+
 }  // namespace
 
 int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& state,
@@ -84,35 +119,16 @@ int Run(StatusDisplay& display, platform::ChannelTable& channels, RunState& stat
   // Every name of the run is taken in the input's directory, opened once.
   const platform::Directory directory(channels.names(), file_name);
   const std::string component = platform::SplitDosName(file_name).component;
-  // The input and its backup may be spelt like the work file.
-  directory.ForgetSearch(component);
-  channels.OpenInput(kInput, directory, component);
+  const RunNames names =
+      OpenInputBesideItsNames(channels, directory, component, backup, backup_suffix, state);
+  const std::string& backup_name = names.backup;
   const platform::FileStatus input = channels.Input(kInput).opened();
-  // The backup is spelt like the input's name on the host, or is the name
-  // as typed with the suffix asked for.
-  const std::string backup_name =
-      backup_suffix.empty()
-          ? BackupName(directory.Known(component, platform::HostStep::kOpenInput).path)
-          : component + backup_suffix;
-  directory.ForgetSearch(backup_name);
-  std::string work_name;
-  {
-    // The run changes nothing in the directory between these looks, so its
-    // kept names are checked once for both.
-    const platform::TrustedListingChecks checked_once(directory);
-    // An existing work file is refused before anything of the input is read.
-    state.step = kStepOpenWork;
-    work_name = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
-    // So is an existing backup, as after an earlier run on the same file.
-    state.step = kStepRenameInput;
-    if (backup == BackupChoice::kBackup) platform::RefuseExistingBackup(directory, backup_name);
-  }
   state.step = kStepOpenInput;
   // A program saved in binary is no text to filter: refused before anything
   // is written.
   RefuseSavedFormat(channels.Input(kInput).Peek());
   state.step = kStepOpenWork;
-  platform::WorkFile work(channels, directory, kWorkFile, work_name);
+  platform::WorkFile work(channels, directory, kWorkFile, names.work);
   // The output writes to the work file's own descriptor, so a failure closes
   // the channel, and waits for its writes, before the work file goes.
   const platform::ChannelsClosedOnFailure output_closed(channels, {kWork});
