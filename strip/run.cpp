@@ -92,6 +92,7 @@ RunNames OpenInputBesideItsNames(platform::ChannelTable& channels,
   // The run changes nothing in the directory between these looks, so its
   // kept names are checked once for both.
   const platform::TrustedListingChecks checked_once(directory);
+  // An existing work file is refused before anything of the input is read.
   state.step = kStepOpenWork;
   names.work = platform::RefuseExistingWorkFile(channels, directory, kWorkFile);
   // So is an existing backup, as after an earlier run on the same file.
